@@ -1,0 +1,121 @@
+#pragma once
+// The analog-computer model: a chain of integrators, one per derivative order, fed by one
+// summator. Integrator owns the integration state and runs the two rules over it. It
+// knows no window, no file and no picture: it reads the equation through EquationRows
+// and talks to its surroundings through RunHost.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torvik {
+
+inline constexpr int kLevelCount = 700;  // orders 0..699
+inline constexpr int kMaxOrder = kLevelCount - 1;
+inline constexpr int kClearedColumns = 600;  // a run clears ColumnPeak[1..600]
+inline constexpr int kYieldInterval = 10000;
+
+// Shown (own message box) instead of loading a table whose highest order the arrays
+// cannot hold.
+inline constexpr std::string_view kOrderTooHighMessage =
+    "Порядок производной не может быть больше 699";
+inline constexpr std::string_view kEmptyEquationMessage =
+    "Введено некорректное дифференциальное уравнение";
+
+// The equation table as the engine reads it: texts in Windows-1251, row r from 0.
+class EquationRows {
+ public:
+  virtual ~EquationRows() = default;
+  virtual int RowCount() const = 0;
+  virtual std::string_view OrderText(int row) const = 0;
+  virtual std::string_view CoefficientText(int row) const = 0;
+  virtual std::string_view InitialText(int row) const = 0;
+};
+
+// What a run needs of the main window. Texts of controls in Windows-1251; messages and
+// status texts in UTF-8.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  virtual std::string StepText() const = 0;             // Edit1
+  virtual void SetStepText(std::string_view text) = 0;  // Edit1, written by the X scale buttons
+  virtual std::string StepCountText() const = 0;        // Edit2
+  virtual bool AutoReset() const = 0;                   // CheckBox1
+  virtual int DisplayModeIndex() const = 0;             // ComboBox1: 0 Redraw, else Overlay
+  virtual int MethodIndex() const = 0;                  // ComboBox2: 0 rectangle, else trapezoid
+  virtual char DecimalSeparator() const = 0;
+  virtual int PictureWidth() const = 0;
+  virtual int PictureHeight() const = 0;
+  virtual void ShowMessage(std::string_view text) = 0;  // own message box, no icon
+  virtual void SetStatus(std::string_view text) = 0;    // StatusBar1, panel 0
+  virtual void ProcessEvents() = 0;                     // pending window messages
+  virtual bool Closing() const = 0;                     // the window is being closed
+  // Hand-over at the end of a run, in this order. PaintCurve starts at the centre row.
+  virtual void PaintGrid() = 0;
+  virtual void PaintCurve() = 0;
+  virtual void UpdateYLabels() = 0;
+};
+
+// The fields of TForm1 that the engine keeps, in their declared order.
+struct IntegrationState {
+  std::array<double, kLevelCount> LvlValue{};
+  std::array<double, kLevelCount> LvlCoef{};
+  std::array<double, kLevelCount> ColumnPeak{};
+  std::array<double, kLevelCount> LvlPrev{};
+  double YRange = 0;
+  double Summator = 0;
+  double RightSide = 0;
+  std::int32_t MaxLvl = -1;
+  std::int32_t StepCount = 10000;
+  bool HasPlot = false;
+  double Period = 0;
+  double HalfPeriod = 0;
+};
+
+// Highest order of the table (texts converted as integers), -1 for an empty table, 0
+// when every order is negative. Throws ConversionError.
+std::int32_t FindMaxLvl(const EquationRows& rows);
+
+// Coefficient and initial condition of the first row of `order`; false and zeros when
+// there is none. Throws ConversionError.
+bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
+                   double& coefficient, double& initial);
+
+class Integrator {
+ public:
+  Integrator(const EquationRows& rows, RunHost& host) : rows_(rows), host_(host) {}
+
+  IntegrationState& State() { return state_; }
+  const IntegrationState& State() const { return state_; }
+  bool Running() const { return running_; }
+
+  // Loads the table into the state. False when the table was refused (highest order
+  // above kMaxOrder: message shown, nothing changed); the caller then does not run.
+  bool LoadEquation();
+  double EvalSummator() const;
+  // One complete run with the host's current inputs. Throws the error family.
+  void Calculate();
+
+  // Commands of the main window. "Счет" and the scale buttons are ignored while a run
+  // is in progress (they would start a nested run over the same state).
+  void BitBtn1Click();      // "Счет"
+  void Button1Click();      // "Ручной сброс"
+  void SpeedButton1Click(); // X "+": halves the step
+  void SpeedButton2Click(); // X "-": doubles the step
+  void SpeedButton3Click(); // Y "+": YRange * 2
+  void SpeedButton4Click(); // Y "-": YRange / 2
+
+ private:
+  void RunRectangle();
+  void RunTrapezoid();
+  void IntegrateRect(double& value, double x) const;
+  void IntegrateTrap(double& value, double& memory, double x) const;
+
+  const EquationRows& rows_;
+  RunHost& host_;
+  IntegrationState state_;
+  bool running_ = false;
+};
+
+}  // namespace torvik

@@ -1,0 +1,21 @@
+#pragma once
+// Windows-1251 bytes <-> QString. Every byte survives a round trip: a byte with no
+// character decodes to a private-use stand-in that encodes back to the same byte.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "engine/errors.h"
+
+namespace torvik::equations {
+
+QString DecodeText(std::string_view bytes);
+std::string EncodeText(const QString& text);
+// Whether `text` holds only characters that the table can store.
+bool IsEncodable(const QString& text);
+// The message of an error as the user reads it (the offending text of a conversion error
+// decoded from Windows-1251).
+QString DisplayMessage(const torvik::Error& error);
+
+}  // namespace torvik::equations

@@ -1,0 +1,34 @@
+#pragma once
+// "Экспорт": two caption lines into the caption strip, the picture saved as the first
+// free graphN.bmp. Redrawing afterwards is the caller's (PaintGrid, PaintCurve).
+
+#include <QString>
+#include <optional>
+
+#include "engine/integrator.h"
+#include "plot/picture.h"
+
+namespace torvik::plot {
+
+// Line 2 of the caption. nullopt when the table's highest order exceeds the model's
+// (the caller shows kOrderTooHighMessage). Throws ConversionError.
+std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator);
+
+struct ExportTexts {
+  QString exportDirectory;  // Edit6
+  QString yLabelCaption;    // Label11
+  QString stepText;         // Edit1
+  QString stepCountText;    // Edit2
+};
+
+struct ExportResult {
+  bool refused = false;  // order too high: nothing saved, line 1 drawn
+  QString path;          // the file written
+};
+
+// Steps up to the save. Throws ConversionError (table) or FileError ("Cannot create
+// file "%s". %s"); never replaces an existing file.
+ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const EquationRows& rows,
+                           char decimalSeparator);
+
+}  // namespace torvik::plot
