@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/numbers.h"
+
 namespace torvik::plot {
 
 namespace {
@@ -54,6 +56,16 @@ void PaintCurve(Picture& picture, std::span<const double> columnPeak, double yRa
     const double peak = static_cast<std::size_t>(x) < columnPeak.size() ? columnPeak[x] : 0.0;
     picture.LineTo(x, CurveRow(picture, peak, yRange));
   }
+}
+
+std::array<std::string, 11> YLabelCaptions(double yRange, char decimalSeparator) {
+  static constexpr std::array<long double, 11> kFactors{1,     0.8L,  0.6L,  0.4L,  0.2L, 0,
+                                                        -0.2L, -0.4L, -0.6L, -0.8L, -1};
+  const long double range = std::fabs(static_cast<long double>(yRange));
+  std::array<std::string, 11> captions;
+  for (std::size_t i = 0; i < captions.size(); ++i)
+    captions[i] = FormatGeneral(range * kFactors[i], decimalSeparator);
+  return captions;
 }
 
 }  // namespace torvik::plot
