@@ -24,6 +24,13 @@ QColor ButtonFaceColor() {
   return QColor(240, 240, 240);
 }
 
+QFont DefaultFont() {
+  QFont font("DejaVu Sans");
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
 Picture::Picture(int width, int height) : width_(width), height_(height) {}
 
 void Picture::SetChangedCallback(std::function<void(QRect)> onChanged) {
