@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -41,9 +40,13 @@ bool FileExists(const QString& path) {
   return info.exists() && !info.isDir();
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, int error) {
+[[noreturn]] void ThrowCannotCreate(const QString& path, const char* reason) {
   throw FileError("Cannot create file \"" + QFileInfo(path).absoluteFilePath().toStdString() +
-                  "\". " + std::strerror(error));
+                  "\". " + reason);
+}
+
+[[noreturn]] void ThrowCannotCreate(const QString& path, int error) {
+  ThrowCannotCreate(path, std::strerror(error));
 }
 
 bool IsDirectory(const QByteArray& path) {
@@ -130,18 +133,19 @@ ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const Equ
   if (!equation) return ExportResult{.refused = true, .path = {}};
   picture.TextOut(10, h - 15, *equation, font, Qt::black);
 
+  // The file goes where the look-up looked: the first listed directory, else the working
+  // directory. A file that appeared there since the look-up is left alone.
+  const auto target = [&](int n) {
+    return directories.isEmpty() ? FileName(n) : Join(directories.first(), FileName(n));
+  };
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!picture.Image().save(&buffer, "BMP"))
-    throw FileError("Cannot create file: the picture cannot be written as BMP");
-
-  // The file goes where the look-up looked: the first listed directory, else the working
-  // directory. A file that appeared there since the look-up is left alone.
+    ThrowCannotCreate(target(number), "The picture cannot be encoded as BMP.");
   for (;; ++number) {
     while (taken(number)) ++number;
-    const QString name = FileName(number);
-    const QString path = directories.isEmpty() ? name : Join(directories.first(), name);
+    const QString path = target(number);
     if (CreateNewFile(path, bytes))
       return ExportResult{.refused = false, .path = QFileInfo(path).absoluteFilePath()};
   }
