@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace torvik::plot {
 
@@ -22,6 +23,13 @@ std::int64_t CeilDiv(Wide numerator, Wide denominator) {
 
 QColor ButtonFaceColor() {
   return QColor(240, 240, 240);
+}
+
+QFont DefaultFont() {
+  QFont font("DejaVu Sans");
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
 }
 
 Picture::Picture(int width, int height) : width_(width), height_(height) {}

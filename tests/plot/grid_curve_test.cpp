@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "plot/plot.h"
+#include "tests/plot/image_compare.h"
 
 namespace torvik::plot {
 namespace {
+
+using testing::ExpectSameImage;
 
 constexpr int kW = 494;
 constexpr int kCentre = 211;
@@ -27,17 +30,6 @@ QImage ExpectedGrid(QRgb background) {
   for (int x : kGridColumns)
     for (int y = 0; y <= 420; ++y) image.setPixel(x, y, y % 2 == 0 ? kBlack : kWhite);
   return image;
-}
-
-void ExpectSameImage(const QImage& actual, const QImage& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  int differences = 0;
-  for (int y = 0; y < expected.height(); ++y)
-    for (int x = 0; x < expected.width(); ++x)
-      if (actual.pixel(x, y) != expected.pixel(x, y) && ++differences <= 5)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << actual.pixel(x, y)
-                      << ", expected " << expected.pixel(x, y);
-  EXPECT_EQ(differences, 0);
 }
 
 TEST(PaintGrid, RedrawModeBlanksEverythingToButtonFace) {
