@@ -198,6 +198,10 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(form1_->palette().color(QPalette::Window), QColor(210, 183, 125));
     QVERIFY(form1_->windowIcon().availableSizes().contains(QSize(32, 32)));
     QVERIFY(qApp->applicationDisplayName() == qApp->applicationName());
+    // The stand-in for "MS Sans Serif" 8 pt.
+    QCOMPARE(QFontInfo(form1_->font()).family(), QString("Liberation Sans"));
+    QCOMPARE(QFontInfo(form1_->font()).pixelSize(), 11);
+    QCOMPARE(QFontInfo(form2_->font()).family(), QString("Liberation Sans"));
   }
 
   void StatusBarPanels() {
