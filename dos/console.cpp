@@ -236,7 +236,7 @@ void Start() {
     }
   }
   Handle(SIGINT, OnBreak);
-  for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
+  for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
     Handle(fatal, OnFatalSignal);
   }
 

@@ -229,6 +229,16 @@ TEST_F(TorvikDosProgram, BackspaceAndEscEditTheLine) {
   ExpectCurve(LitPixels::Load(Picture()), ExpectedRows({0.001, 1, 0, 0, 0, 0}));
 }
 
+TEST_F(TorvikDosProgram, LineHoldsAtMost126Characters) {
+  auto program = Start();
+  // A full line rings the bell; its first 64 characters make the word, which is a number.
+  program->Type(std::string(127, '1') + "\r");
+  ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
+  EXPECT_EQ(program->output(), kPeriodPrompt + std::string(126, '1') + "\a\r\n" + kPositionPrompt);
+  program->Type("\x04");
+  EXPECT_EQ(program->WaitForExit(), 2);
+}
+
 TEST_F(TorvikDosProgram, CtrlCEndsWith255AndRestoresTerminal) {
   auto program = Start();
   program->Type("0.001\r12");
