@@ -409,6 +409,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PipedInput{"PathWithoutLineEnd", "\n0.001\n\n1 2\n0\n0\n0\n0\n."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TorvikDosProgram, InterruptWithPipedInputEndsWith255) {
+  auto program = Start(Streams::kPipes);
+  ASSERT_TRUE(program->WaitForOutput(kPeriodPrompt));
+  program->Signal(SIGINT);
+  EXPECT_EQ(program->WaitForExit(), 255);
+  EXPECT_EQ(program->output(), kPeriodPrompt + "^C\n");
+}
+
 struct ShortInput {
   const char* name;
   std::string input;
