@@ -1,0 +1,23 @@
+#pragma once
+// TKeybThread: polls NumLock, CapsLock and ScrollLock every 50 ms on its own X11
+// connection and hands the three status texts to the user-interface thread. It touches
+// no widget; the terminate flag is QThread's interruption request.
+
+#include <QString>
+#include <QThread>
+
+class TKeybThread : public QThread {
+  Q_OBJECT
+
+ public:
+  explicit TKeybThread(QObject* parent = nullptr);
+  // Asks the body to end and waits for it.
+  ~TKeybThread() override;
+
+ signals:
+  // "NUM"/"", "CAPS"/"", "SCROLL"/"" for one poll cycle; connect queued.
+  void LockTexts(const QString& num, const QString& caps, const QString& scroll);
+
+ protected:
+  void run() override;  // Execute
+};
