@@ -295,9 +295,9 @@ void WaitForEnter(const WaitElsewhere& elsewhere) {
       if (elsewhere(kSliceMs)) break;
       continue;
     }
-    const LineState state = PumpLine(kSliceMs);
-    if (state == LineState::kComplete) break;
-    if (state == LineState::kEnded) g_input_ended = true;
+    // The end of piped input is noted by PumpLine; Ctrl-D in a terminal is no reason to stop
+    // listening to it.
+    if (PumpLine(kSliceMs) == LineState::kComplete) break;
     if (elsewhere(0)) break;
   }
   g_line.clear();

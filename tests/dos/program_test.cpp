@@ -379,6 +379,8 @@ TEST_P(WindowOnDummyVideo, WaitsForTerminalKey) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowOnDummyVideo,
                          ::testing::Values(WindowWait{"Enter", "\r", 0, "\r\n\x1b[2J\x1b[H"},
+                                           WindowWait{"CtrlDThenEnter", "\x04\r", 0,
+                                                      "\r\n\x1b[2J\x1b[H"},
                                            WindowWait{"CtrlC", "\x03", 255, "^C\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
