@@ -1,12 +1,12 @@
 #include "equations/edf_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "engine/errors.h"
+#include "equations/whole_file_writer.h"
 
 namespace torvik::equations {
 
@@ -160,23 +160,9 @@ std::string EquationFileBytes(const EquationTable::Lists& lists) {
 }
 
 void SaveEquationFile(const EquationTable& table, const QString& fileName) {
-  QSaveFile file(fileName);
-  file.setDirectWriteFallback(true);
-  // Unbuffered, so that a short write (a full disk, a file size limit) is seen here: a
-  // buffered QSaveFile loses it in the flush at commit and would put the cut file in place.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    ThrowFileError("Cannot create file", fileName, file.errorString());
-  WriteEquationFile(table.AllLists(), [&](std::string_view chunk) {
-    // A short write returns what got through without a reason; writing the rest again
-    // then fails with the system's reason.
-    while (!chunk.empty()) {
-      const qint64 written = file.write(chunk.data(), static_cast<qint64>(chunk.size()));
-      if (written <= 0) ThrowFileError("Cannot write file", fileName, file.errorString());
-      chunk.remove_prefix(static_cast<std::size_t>(written));
-    }
-  });
-  if (!file.commit()) ThrowFileError("Cannot write file", fileName, file.errorString());
-  // On the error paths the QSaveFile, not committed, removes its temporary file.
+  WholeFileWriter file(fileName);
+  WriteEquationFile(table.AllLists(), [&file](std::string_view chunk) { file.Write(chunk); });
+  file.Commit();
 }
 
 LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,
