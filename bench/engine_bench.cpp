@@ -1,8 +1,9 @@
 // One full run of 100000 steps: the engine, a plain-double port of the same loop, and the
 // Boost.Odeint Euler stepper recording the same envelope, on the same equations.
 //
-// The equation of order n (n = MaxLvl + 1) is y^(n) = -y with every initial condition 1,
-// so no value grows large or decays into denormals over the run.
+// The equation of order n (n = MaxLvl + 1) is y^(n) = -y - 0.001 (y' + ... + y^(n-1)) with
+// every initial condition 1: every coefficient takes part, and no value grows large or
+// decays into denormals over the run.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@ class BenchRows : public torvik::EquationRows {
  public:
   explicit BenchRows(int order) {
     for (int i = 0; i < order; ++i) {
-      rows_.push_back({std::to_string(i), i == 0 ? "-1" : "0", "1"});
+      rows_.push_back({std::to_string(i), i == 0 ? "-1" : "-0,001", "1"});
     }
   }
   int RowCount() const override { return static_cast<int>(rows_.size()); }
@@ -127,7 +128,7 @@ void BM_PlainDouble(benchmark::State& bench, int method, int order) {
     // The load, as the engine does it at the start of every run.
     s.maxLvl = order - 1;
     for (int i = 0; i < order; ++i) {
-      s.coef[i] = i == 0 ? -1 : 0;
+      s.coef[i] = i == 0 ? -1 : -0.001;
       s.value[i] = 1;
     }
     for (int i = 0; i < s.maxLvl; ++i) s.prev[i] = s.value[i + 1];
@@ -149,7 +150,8 @@ template <int kOrder>
 void BM_OdeintEuler(benchmark::State& bench) {
   using State = std::array<double, kOrder>;
   namespace odeint = boost::numeric::odeint;
-  std::array<double, kOrder> coef{};
+  std::array<double, kOrder> coef;
+  coef.fill(-0.001);
   coef[0] = -1;
   const auto system = [&coef](const State& x, State& dxdt, double) {
     double sum = 0;

@@ -92,77 +92,77 @@ struct Chain {
 template <bool kTrapezoid>
 inline void Advance(const Chain& ch, std::int32_t j, const double& x) {
   if constexpr (kTrapezoid) {
-    const double input = x;
-    StoreTrapezoid(ch.value[j], ch.prev[j], input, ch.period, ch.halfPeriod);
-    ch.prev[j] = input;
+    // x is read from where it lies: a copy would add a store and a load to every step's
+    // chain through the summator.
+    StoreTrapezoid(ch.value[j], ch.prev[j], x, ch.period, ch.halfPeriod);
+    ch.prev[j] = x;
   } else {
     StoreRectangle(ch.value[j], x, ch.period);
   }
 }
 
-// One step of the whole chain; returns the new summator.
+// One step of the whole chain; the new summator replaces the one fed to the top.
 template <bool kTrapezoid>
-inline double Step(const Chain& ch, double summator) {
+inline void Step(const Chain& ch, double& summator) {
   const std::int32_t m = ch.m;
   for (std::int32_t j = 0; j < m; ++j) Advance<kTrapezoid>(ch, j, ch.value[j + 1]);
   Advance<kTrapezoid>(ch, m, summator);
   double sum = 0;
   for (std::int32_t j = 0; j <= m; ++j) StoreTerm(sum, ch.value[j], ch.coef[j]);
-  double result;
-  StoreSum(result, sum, ch.rightSide);
-  return result;
+  StoreSum(summator, sum, ch.rightSide);
 }
 
-// kBlock steps of the chain at once, as a wavefront: at time t, step s of the block
-// advances integrator t - 2s, so the summator sums of kBlock steps are built side by side
-// instead of one long chain of dependent rounded adds after the other, and the work of
-// one time does not depend on itself. Every integrator still sees exactly the inputs of
-// the step-by-step order: integrator j + 1 has been advanced by step s - 1 one time
-// earlier and by step s not yet, and integrator m of step s comes after the summator of
-// step s - 1 is complete. Writes each step's y and summator.
-template <bool kTrapezoid, int kBlock>
-inline void AdvanceBlock(const Chain& ch, double& summator, double* y, double* summators) {
+// `count` steps of the chain as one wavefront: at time t, step s advances integrator
+// t - 2s, so up to MaxLvl / 2 + 1 steps are under way at once and their summator sums,
+// each a chain of dependent rounded adds, grow side by side. The work of one time does
+// not depend on itself, and every integrator still sees exactly the inputs of the
+// step-by-step order: integrator j + 1 has been advanced by step s - 1 one time earlier
+// and by step s not yet, and integrator m of step s comes two times after the summator
+// of step s - 1 is complete. record(s, y) is called for each step in order once its
+// summator is known. Returns the first step whose summator is not finite, or count; the
+// chain is then partly advanced beyond it.
+template <bool kTrapezoid, class Record>
+inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32_t count,
+                                   Record&& record) {
+  constexpr std::int32_t kRing = 512;  // more than the steps under way at once
+  static_assert(kRing > kMaxOrder / 2 + 1);
+  constexpr std::int32_t kMask = kRing - 1;
+  double sum[kRing];
+  double y[kRing];
   const std::int32_t m = ch.m;
   const double* const coef = ch.coef;
   double* const value = ch.value;
-  double sum[kBlock] = {};
 
-  const auto slice = [&](std::int32_t t) {
-    int s = t > m ? static_cast<int>((t - m + 1) / 2) : 0;
-    const int last = std::min(kBlock - 1, static_cast<int>(t / 2));
+  const std::int32_t lastTime = m + 2 * (count - 1);
+  for (std::int32_t t = 0; t <= lastTime; ++t) {
+    std::int32_t s = t > m ? (t - m + 1) / 2 : 0;
+    std::int32_t last = std::min(count - 1, t / 2);
     if (t - 2 * s == m) {
+      double& stepSum = sum[s & kMask];
       Advance<kTrapezoid>(ch, m, summator);
-      StoreTerm(sum[s], value[m], coef[m]);
-      StoreSum(summator, sum[s], ch.rightSide);
-      summators[s] = summator;
+      StoreTerm(stepSum, value[m], coef[m]);
+      StoreSum(summator, stepSum, ch.rightSide);
+      if (!std::isfinite(summator)) return s;
+      record(s, y[s & kMask]);
       ++s;
     }
+    // The step that starts at this time, on integrator 0, opens its sum.
+    const bool starts = t % 2 == 0 && t / 2 < count;
+    if (starts) --last;
     for (; s <= last; ++s) {
       const std::int32_t j = t - 2 * s;
       Advance<kTrapezoid>(ch, j, value[j + 1]);
-      StoreTerm(sum[s], value[j], coef[j]);
+      StoreTerm(sum[s & kMask], value[j], coef[j]);
     }
-  };
-
-  constexpr std::int32_t kFull = 2 * (kBlock - 1);  // first time with every step active
-  std::int32_t t = 0;
-  for (; t < kFull; ++t) {
-    slice(t);
-    if (t % 2 == 0) y[t / 2] = value[0];
-  }
-  for (; t < m; ++t) {
-#pragma GCC unroll 16
-    for (int s = 0; s < kBlock; ++s) {
-      const std::int32_t j = t - 2 * s;
-      Advance<kTrapezoid>(ch, j, value[j + 1]);
-      StoreTerm(sum[s], value[j], coef[j]);
+    if (starts) {
+      const std::int32_t first = (t / 2) & kMask;
+      sum[first] = 0;
+      Advance<kTrapezoid>(ch, 0, value[1]);
+      StoreTerm(sum[first], value[0], coef[0]);
+      y[first] = value[0];
     }
-    if (t == kFull) y[kBlock - 1] = value[0];
   }
-  for (; t <= m + kFull; ++t) {
-    slice(t);
-    if (t == kFull) y[kBlock - 1] = value[0];
-  }
+  return count;
 }
 
 // Marks the integrator busy for the lifetime of a run, on every way out of it.
@@ -316,6 +316,10 @@ void Integrator::PrepareColumns(std::int32_t stepCount, int width) {
   columnStart_[width + 1] = static_cast<std::int32_t>(n + 1);
 }
 
+// From this highest order on the run advances many steps together; below it there is too
+// little work per step to overlap.
+constexpr std::int32_t kWavefrontOrder = 2;
+
 template <bool kTrapezoid>
 void Integrator::Run() {
   RunningFlag busy(running_);
@@ -356,41 +360,41 @@ void Integrator::Run() {
     // One step by the plain order; a value that left the double range makes the
     // summator infinite or NaN, and the run stops at that step.
     const auto plainStep = [&](std::int32_t i) {
-      const double next = Step<kTrapezoid>(chain, summator);
-      if (!std::isfinite(next)) {
-        s.Summator = summator;
+      const double before = summator;
+      Step<kTrapezoid>(chain, summator);
+      if (!std::isfinite(summator)) {
+        s.Summator = before;
         s.YRange = range;
         throw FloatError::Overflow();
       }
-      summator = next;
       record(i, chain.value[0]);
     };
 
-    constexpr int kBlock = 8;
-    const bool wavefront = m >= 2 * kBlock;
     std::int32_t i = 1;
     while (i <= n) {
       const std::int32_t segmentEnd = std::min<std::int64_t>(
           n, (std::int64_t{i} - 1) / kYieldInterval * kYieldInterval + kYieldInterval);
-      if (wavefront) {
-        for (; segmentEnd - i + 1 >= kBlock; i += kBlock) {
-          std::copy_n(chain.value, m + 1, savedValue_.begin());
-          if (kTrapezoid) std::copy_n(chain.prev, m + 1, savedPrev_.begin());
-          const double before = summator;
-          double y[kBlock];
-          double summators[kBlock];
-          AdvanceBlock<kTrapezoid, kBlock>(chain, summator, y, summators);
-          bool finite = true;
-          for (const double value : summators) finite = finite && std::isfinite(value);
-          if (!finite) {
-            // Replay the block step by step so that it stops exactly where it overflows.
-            std::copy_n(savedValue_.begin(), m + 1, chain.value);
-            if (kTrapezoid) std::copy_n(savedPrev_.begin(), m + 1, chain.prev);
-            summator = before;
-            for (int k = 0; k < kBlock; ++k) plainStep(i + k);
-          }
-          for (int k = 0; k < kBlock; ++k) record(i + k, y[k]);
+      if (m >= kWavefrontOrder) {
+        const std::int32_t first = i;
+        const std::int32_t count = segmentEnd - first + 1;
+        std::copy_n(chain.value, m + 1, savedValue_.begin());
+        if (kTrapezoid) std::copy_n(chain.prev, m + 1, savedPrev_.begin());
+        const double savedSummator = summator;
+        const int savedColumn = column;
+        const std::int32_t savedNextColumnStart = nextColumnStart;
+        const std::int32_t failed = AdvanceSegment<kTrapezoid>(
+            chain, summator, count, [&](std::int32_t k, double y) { record(first + k, y); });
+        if (failed < count) {
+          // Replay the segment step by step so that it stops exactly where it overflows.
+          // Recording the steps before it again changes no peak and no range.
+          std::copy_n(savedValue_.begin(), m + 1, chain.value);
+          if (kTrapezoid) std::copy_n(savedPrev_.begin(), m + 1, chain.prev);
+          summator = savedSummator;
+          column = savedColumn;
+          nextColumnStart = savedNextColumnStart;
+          for (std::int32_t k = 0; k <= failed; ++k) plainStep(first + k);
         }
+        i = segmentEnd + 1;
       }
       for (; i <= segmentEnd; ++i) plainStep(i);
 
