@@ -199,6 +199,31 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(form1_->State().Summator, 0.0);
   }
 
+  // The hidden scale buttons are wired, though nothing shows them.
+  void ScaleButtonsChangeStepAndScale() {
+    const QString sep(form1_->DecimalSeparator());
+    auto* step = form1_->findChild<QLineEdit*>("Edit1");
+    ClickHidden("SpeedButton1");  // no plot: only the step changes
+    QCOMPARE(step->text(), QString("5E-5"));
+    QVERIFY(!form1_->Picture().Exists());
+    ClickHidden("SpeedButton2");
+    QCOMPARE(step->text(), "0" + sep + "0001");
+    ClickHidden("SpeedButton3");  // no plot: nothing at all
+    QCOMPARE(form1_->State().YRange, 0.0);
+
+    EnterOscillator();
+    Choose("ComboBox1", 1);
+    Click("BitBtn1");
+    const double range = form1_->State().YRange;
+    ClickHidden("SpeedButton3");  // Overlay keeps the doubled scale for the re-run
+    QCOMPARE(form1_->State().YRange, 2 * range);
+    const QString top = Label("Label11")->text();
+    QCOMPARE(QString(top).replace(sep, ".").toDouble(), 2 * std::abs(range));
+    ClickHidden("SpeedButton4");
+    QCOMPARE(form1_->State().YRange, range);
+    QVERIFY(watcher_->Seen().isEmpty());
+  }
+
   void SaveAndLoadThroughTheButtons() {
     QTemporaryDir dir;
     const QString path = dir.filePath("oscillator");  // no suffix is added
@@ -381,6 +406,7 @@ class WindowCommandsTest : public QObject {
   void Click(const char* name) {
     QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
   }
+  void ClickHidden(const char* name) { form1_->findChild<QAbstractButton*>(name)->click(); }
   void Choose(const char* combo, int index) {
     auto* box = form1_->findChild<QComboBox*>(combo);
     for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
