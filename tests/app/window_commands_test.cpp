@@ -50,6 +50,10 @@ class WindowCommandsTest : public QObject {
 
  private slots:
   void init() {
+    // Export looks for its file names in the working directory first: a fresh one each time.
+    workDir_ = std::make_unique<QTemporaryDir>();
+    previousDir_ = QDir::currentPath();
+    QDir::setCurrent(workDir_->path());
     windows_ = std::make_unique<ProgramWindows>();
     form1_ = windows_->main.get();
     form2_ = windows_->help.get();
@@ -59,6 +63,8 @@ class WindowCommandsTest : public QObject {
   void cleanup() {
     watcher_.reset();
     windows_.reset();
+    QDir::setCurrent(previousDir_);
+    workDir_.reset();
   }
 
   void RunOfTheOscillator_data() {
@@ -252,14 +258,12 @@ class WindowCommandsTest : public QObject {
   }
 
   void CancelledDialogChangesNothing() {
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
     form1_->SetFileNameProvider([](QFileDialog::AcceptMode) { return QString(); });
     EnterOscillator();
     Click("SpeedButton7");
     Click("SpeedButton6");
     QCOMPARE(form1_->Table().RowCount(), 2);
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(QDir::current().isEmpty());
     QVERIFY(watcher_->Seen().isEmpty());
   }
 
@@ -427,6 +431,8 @@ class WindowCommandsTest : public QObject {
   TForm1* form1_ = nullptr;
   TForm2* form2_ = nullptr;
   std::unique_ptr<MessageBoxWatcher> watcher_;
+  std::unique_ptr<QTemporaryDir> workDir_;
+  QString previousDir_;
 };
 
 int RunWindowCommandsTest(int argc, char** argv) {
