@@ -52,6 +52,7 @@ class KeybThreadTest : public QObject {
 
  private:
   void SetLocks(bool num, bool caps, bool scroll);
+  bool KeyIsDown(const QString& key);
 
   Display* display_ = nullptr;  // the test's own connection, to set the locks
   QString xdotool_;
@@ -85,6 +86,13 @@ void KeybThreadTest::SetLocks(bool num, bool caps, bool scroll) {
   const Atom scroll_lock = XInternAtom(display_, "Scroll Lock", False);
   QVERIFY(XkbSetNamedIndicator(display_, scroll_lock, True, scroll, False, nullptr));
   XSync(display_, False);
+}
+
+bool KeybThreadTest::KeyIsDown(const QString& key) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(qPrintable(key)));
+  char keymap[32];
+  XQueryKeymap(display_, keymap);
+  return code != 0 && ((keymap[code / 8] >> (code % 8)) & 1);
 }
 
 void KeybThreadTest::WithoutXServerNothingIsEmittedAndItStops() {
@@ -175,8 +183,10 @@ void KeybThreadTest::HeldKeyShowsUntilReleased() {
   QProcess press;
   press.start(xdotool_, {"keydown", key, "sleep", "30"});
   QVERIFY(press.waitForStarted(kTimeoutMs));
+  QTRY_VERIFY_WITH_TIMEOUT(KeyIsDown(key), kTimeoutMs);
   QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), held, kTimeoutMs);
   QCOMPARE(QProcess::execute(xdotool_, {"keyup", key}), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!KeyIsDown(key), kTimeoutMs);
   QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), released, kTimeoutMs);
   press.kill();
   press.waitForFinished(kTimeoutMs);
