@@ -49,10 +49,12 @@ class KeybThreadTest : public QObject {
   void PanelTextsFollowTheLocks();
   void HeldKeyShowsUntilReleased_data();
   void HeldKeyShowsUntilReleased();
+  void WithoutIndicatorsTheLockedModifiersTell();
 
  private:
   void SetLocks(bool num, bool caps, bool scroll);
   bool KeyIsDown(const QString& key);
+  void RenameIndicator(const char* from, const char* to);
 
   Display* display_ = nullptr;  // the test's own connection, to set the locks
   QString xdotool_;
@@ -93,6 +95,26 @@ bool KeybThreadTest::KeyIsDown(const QString& key) {
   char keymap[32];
   XQueryKeymap(display_, keymap);
   return code != 0 && ((keymap[code / 8] >> (code % 8)) & 1);
+}
+
+// Stands for a keymap that has no indicator of that name. (Xlib cannot clear a
+// name, but a name the monitor does not look for does as well.)
+void KeybThreadTest::RenameIndicator(const char* from, const char* to) {
+  XkbDescPtr keyboard = XkbAllocKeyboard();
+  QVERIFY(keyboard != nullptr);
+  QCOMPARE(XkbGetNames(display_, XkbIndicatorNamesMask, keyboard), Success);
+  const Atom old_name = XInternAtom(display_, from, False);
+  bool renamed = false;
+  for (Atom& name : keyboard->names->indicators) {
+    if (name == old_name) {
+      name = XInternAtom(display_, to, False);
+      renamed = true;
+    }
+  }
+  if (renamed) XkbSetNames(display_, XkbIndicatorNamesMask, 0, 0, keyboard);
+  XkbFreeKeyboard(keyboard, 0, True);
+  XSync(display_, False);
+  QVERIFY2(renamed, from);
 }
 
 void KeybThreadTest::WithoutXServerNothingIsEmittedAndItStops() {
@@ -190,6 +212,26 @@ void KeybThreadTest::HeldKeyShowsUntilReleased() {
   QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), released, kTimeoutMs);
   press.kill();
   press.waitForFinished(kTimeoutMs);
+}
+
+void KeybThreadTest::WithoutIndicatorsTheLockedModifiersTell() {
+  if (display_ == nullptr) QSKIP(kNeedsX11);
+  RenameIndicator("Num Lock", "Num Lock (renamed)");
+  RenameIndicator("Caps Lock", "Caps Lock (renamed)");
+  Bool lit = False;
+  QVERIFY(!XkbGetNamedIndicator(display_, XInternAtom(display_, "Caps Lock", False), nullptr, &lit,
+                                nullptr, nullptr));
+
+  TKeybThread monitor;
+  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  monitor.start();
+  SetLocks(true, true, false);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"NUM", "CAPS", ""}), kTimeoutMs);
+  SetLocks(false, false, false);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+
+  RenameIndicator("Num Lock (renamed)", "Num Lock");
+  RenameIndicator("Caps Lock (renamed)", "Caps Lock");
 }
 
 QTEST_MAIN(KeybThreadTest)
