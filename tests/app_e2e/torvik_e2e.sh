@@ -136,8 +136,8 @@ close_and_expect_clean_end() {
 
 step "title"
 start_program
-net_name=$(xprop -id "$window" -notype _NET_WM_NAME)
-wm_name=$(xprop -id "$window" -notype WM_NAME)
+net_name=$(xprop -id "$window" -notype _NET_WM_NAME) || fail "xprop cannot read the window"
+wm_name=$(xprop -id "$window" -notype WM_NAME) || fail "xprop cannot read the window"
 [ "$net_name" = "_NET_WM_NAME = \"$title\"" ] || fail "unexpected $net_name"
 [ "$wm_name" = "WM_NAME = \"$title\"" ] || fail "unexpected $wm_name"
 listed=$(wmctrl -lp | awk -v pid="$program_pid" '$3 == pid { $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }')
