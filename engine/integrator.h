@@ -82,6 +82,10 @@ std::int32_t FindMaxLvl(const EquationRows& rows);
 bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
                    double& coefficient, double& initial);
 
+// Plot column of step `step` (1..stepCount) on a picture `width` pixels wide: the
+// quotient step / stepCount times width in extended precision, rounded half to even.
+std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width);
+
 class Integrator {
  public:
   Integrator(const EquationRows& rows, RunHost& host) : rows_(rows), host_(host) {}
@@ -99,12 +103,12 @@ class Integrator {
 
   // Commands of the main window. "Счет" and the scale buttons are ignored while a run
   // is in progress (they would start a nested run over the same state).
-  void BitBtn1Click();      // "Счет"
-  void Button1Click();      // "Ручной сброс"
-  void SpeedButton1Click(); // X "+": halves the step
-  void SpeedButton2Click(); // X "-": doubles the step
-  void SpeedButton3Click(); // Y "+": YRange * 2
-  void SpeedButton4Click(); // Y "-": YRange / 2
+  void BitBtn1Click();       // "Счет"
+  void Button1Click();       // "Ручной сброс"
+  void SpeedButton1Click();  // X "+": halves the step
+  void SpeedButton2Click();  // X "-": doubles the step
+  void SpeedButton3Click();  // Y "+": YRange * 2
+  void SpeedButton4Click();  // Y "-": YRange / 2
 
  private:
   void RunRectangle();
@@ -112,10 +116,19 @@ class Integrator {
   void IntegrateRect(double& value, double x) const;
   void IntegrateTrap(double& value, double& memory, double x) const;
 
+  template <bool kTrapezoid>
+  void Run();
+  // First step of each column 0..width+1 (the last one past the run) for this run's
+  // StepCount, so a step finds its column without rounding.
+  void PrepareColumns(std::int32_t stepCount, int width);
+  void ScaleStep(bool halve);
+  void ScaleRange(bool enlarge);
+
   const EquationRows& rows_;
   RunHost& host_;
   IntegrationState state_;
   bool running_ = false;
+  std::array<std::int32_t, kClearedColumns + 2> columnStart_{};
 };
 
 }  // namespace torvik

@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1251 bytes <-> QString. Every byte survives a round trip: a byte with no
-// character decodes to a private-use stand-in that encodes back to the same byte.
+// character (0x98) decodes to a private-use stand-in, U+F700 + byte, that encodes back to
+// the same byte.
 
 #include <QString>
 #include <string>
@@ -10,7 +11,11 @@
 
 namespace torvik::equations {
 
+// The stand-in for a byte that Windows-1251 gives no character.
+inline constexpr char16_t kStandInBase = 0xF700;
+
 QString DecodeText(std::string_view bytes);
+// A character that the table cannot store becomes '?'; check with IsEncodable first.
 std::string EncodeText(const QString& text);
 // Whether `text` holds only characters that the table can store.
 bool IsEncodable(const QString& text);

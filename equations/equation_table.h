@@ -14,14 +14,28 @@
 namespace torvik::equations {
 
 enum class Column { Orders = 0, Coefficients = 1, Initials = 2 };
+inline constexpr int kColumnCount = 3;
 
 class EquationTable : public EquationRows {
  public:
+  using Lists = std::array<std::vector<std::string>, kColumnCount>;
+
   // Told of every change so views can follow: which column, and whether it was a reset
-  // (Clear), an append at `row`, a change of `row` or a removal of `row`.
-  enum class Change { Reset, Appended, Changed, Removed };
+  // (Clear, Assign), an append at `row`, a change of `row` or a removal of `row`. The
+  // About* calls come before the lists change (with the row the change will touch), the
+  // others after, so an item model can bracket the change as Qt expects.
+  enum class Change {
+    Reset,
+    Appended,
+    Changed,
+    Removed,
+    AboutToReset,
+    AboutToAppend,
+    AboutToRemove
+  };
   using Listener = std::function<void(Column, Change, int row)>;
 
+  // Rows that all three lists hold: under the invariant of equal counts, every entry.
   int RowCount() const override;
   std::string_view OrderText(int row) const override;
   std::string_view CoefficientText(int row) const override;
@@ -29,19 +43,27 @@ class EquationTable : public EquationRows {
 
   int Count(Column column) const;
   const std::string& Entry(Column column, int row) const;
+  const Lists& AllLists() const { return lists_; }
 
   // "+": replaces the values of the first row whose order text is byte-equal, else appends.
   void SetRow(std::string order, std::string coefficient, std::string initial);
-  // "-": removes row k from all three lists.
+  // "-": removes row k from all three lists; a row outside the table removes nothing.
   void DeleteRow(int row);
   // For the file reader, which restores the equal counts itself before it returns.
   void Clear();
   void Append(Column column, std::string text);
+  // Replaces the whole content at once, reported to views as one reset per list; the
+  // reader's fast path for large files.
+  void Assign(Lists lists);
 
+  // One listener; EquationTableModels (table_list_model.h) fans it out to three views.
   void SetListener(Listener listener);
 
  private:
-  std::array<std::vector<std::string>, 3> lists_;
+  void Notify(Column column, Change change, int row) const;
+  void ResetAll(Lists lists);
+
+  Lists lists_;
   Listener listener_;
 };
 

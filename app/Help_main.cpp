@@ -1,0 +1,112 @@
+#include "app/Help_main.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include "app/appearance.h"
+#include "plot/picture.h"
+#include "ui_Help_main.h"
+
+namespace {
+
+// Each entry is one line of its box, trailing and double spaces included.
+const QStringList kPurposeLines{
+    QStringLiteral("Программа предназначена для интегрирования линейных дифференциальных "
+                   "уравнений с постоянными "),
+    QStringLiteral("коэффициентами и правой частью  вида f(x) = C"),
+    QString(),
+    QString(),
+};
+
+const QStringList kEquationLines{
+    QStringLiteral("(Далее под словом \"порядок\" понимается число, обозначающее порядок "
+                   "производной)"),
+    QString(),
+    QStringLiteral("Для задания уравнения введите последовательность строк в виде"),
+    QStringLiteral("Порядок       Коэффициент          Начальное условие"),
+    QString(),
+    QStringLiteral("в соответствующие поля и нажмите кнопку \"+\""),
+    QStringLiteral("Чтобы удалить ненужные строки, выделите соответствующий коэффициент и "
+                   "нажмите кнопку \"-\""),
+    QString(),
+    QStringLiteral("Программа работает только с диф. уравнениями, нормированными по "
+                   "коэффициенту при производной "),
+    QStringLiteral("максимального порядка. Соответственно, для ввода диф. уравнения n-го "
+                   "порядка Вам необходимо задать "),
+    QStringLiteral("n-1 пару \"коэффициент/начальное условие\"."),
+    QString(),
+    QStringLiteral("Чтобы изменить значение коэффициента и начального условия для уже "
+                   "введенного порядка, выполните те "),
+    QStringLiteral("же действия, что и для задания нового порядка."),
+    QString(),
+    QStringLiteral("Для ввода правой части уравнения введите порядок -1 с коэффициентом, "
+                   "равным правой части и "),
+    QStringLiteral("произвольным начальным условием."),
+    QString(),
+    QStringLiteral("Полученное задание уравнения можно сохранять файл, чтобы затем "
+                   "продолжить работу с ним."),
+    QStringLiteral("Для этого воспользуйтесь кнопками \"Загрузить\" и \"Сохранить\"."),
+    QString(),
+    QStringLiteral("Для запуска процесса интегрирования нажмите кнопку \"Счет\". Перед "
+                   "этим, если вас не устраивают "),
+    QStringLiteral("стандартные значения, измените параметры \"Период дискретизации\", "
+                   "\"Время интегрирования\" и \"Метод "),
+    QStringLiteral("интегрирования\"."),
+    QString(),
+    QStringLiteral("В программе предусмотрены средства управления визуализацией "
+                   "(масштабирование). По умолчанию "),
+    QStringLiteral("используется нормированный масштаб."),
+    QStringLiteral("ВНИМАНИЕ! При использовании метода отображения \"Наложение\" управление "
+                   "масштабированием "),
+    QStringLiteral("недоступно!"),
+};
+
+const QStringList kLicenceLines{
+    QStringLiteral("Торвик (Интегратор V7) интегрирует линейные дифференциальные уравнения "
+                   "с постоянными"),
+    QStringLiteral("коэффициентами на модели аналоговой вычислительной машины."),
+    QStringLiteral("Авторы программы: Trelmor 'n' ZEL Software."),
+    QString(),
+    QStringLiteral("Программа распространяется по лицензии MIT (текст лицензии - в файле "
+                   "LICENSE): её можно"),
+    QStringLiteral("свободно использовать, копировать, изменять и распространять, сохраняя "
+                   "уведомление об"),
+    QStringLiteral("авторских правах. Программа предоставляется \"как есть\", без каких-либо "
+                   "гарантий."),
+};
+
+void Fill(QPlainTextEdit* memo, const QStringList& lines) {
+  // Fixed line breaks, no wrapping: each entry stays one line.
+  memo->document()->setDocumentMargin(2);
+  memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm2>()) {
+  ui_->setupUi(this);
+  torvik::app::SetUpWindowLook(this, torvik::plot::ButtonFaceColor());
+
+  Fill(ui_->Memo1, kPurposeLines);
+  Fill(ui_->Memo2, kEquationLines);
+  Fill(ui_->Memo3, kLicenceLines);
+  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+
+  connect(ui_->Button1, &QAbstractButton::clicked, this, &TForm2::Button1Click);
+  move(295, 0);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::Button1Click() {
+  hide();
+  emit Hidden();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  // Hidden, not destroyed; the main window is enabled only once help is out of the way.
+  event->ignore();
+  hide();
+  emit Hidden();
+}

@@ -1,0 +1,360 @@
+#include "app/Torvik_Main.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyledItemDelegate>
+#include <QValidator>
+#include <span>
+
+#include "app/Help_main.h"
+#include "app/appearance.h"
+#include "app/error_report.h"
+#include "app/keyb_thread.h"
+#include "equations/codec.h"
+#include "equations/edf_file.h"
+#include "equations/table_list_model.h"
+#include "plot/export.h"
+#include "plot/plot.h"
+#include "ui_Torvik_Main.h"
+
+using torvik::app::Guarded;
+namespace equations = torvik::equations;
+namespace plot = torvik::plot;
+
+namespace {
+
+constexpr int kListRowHeight = 13;
+constexpr int kStatusBarHeight = 19;
+constexpr int kYLabelWidth = 40;
+
+// The table holds Windows-1251 texts, so an entry box takes nothing else.
+class EncodableValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& /*pos*/) const override {
+    return equations::IsEncodable(input) ? Acceptable : Invalid;
+  }
+};
+
+// Every row of the list boxes is 13 pixels high, whatever the font says.
+class FixedRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kListRowHeight};
+  }
+};
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+  ui_->setupUi(this);
+  torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
+
+  // The step's default is written with the user's decimal separator, so that it converts.
+  ui_->Edit1->setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0001"));
+  ui_->PaintBox1->SetPicture(&picture_);
+
+  SetUpComboBox(kDisplayMode, ui_->ComboBox1);
+  SetUpComboBox(kMethod, ui_->ComboBox2);
+  SetUpEntryBoxes();
+  SetUpListBoxes();
+  ConnectHandlers();
+
+  torvik::app::ApplySkin(this, QStringLiteral("Golden"));
+  // Labels fit their captions, as the form's auto-sized labels do.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (label->objectName().startsWith(QLatin1String("Label"))) label->adjustSize();
+  }
+  move(84, 4);
+  PlaceStatusBar();
+}
+
+TForm1::~TForm1() {
+  keyb_.reset();  // the monitor stops before anything of the window goes away
+  ui_->PaintBox1->SetPicture(nullptr);
+  models_.reset();
+}
+
+void TForm1::SetHelpWindow(TForm2* help) {
+  help_ = help;
+  connect(help_, &TForm2::Hidden, this, [this] { setEnabled(true); });
+}
+
+void TForm1::SetFileNameProvider(FileNameProvider provider) {
+  fileNameProvider_ = std::move(provider);
+}
+
+void TForm1::SetUpComboBox(Combo which, QComboBox* box) {
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  // No completion and no reselection of an item whose text was typed: typing always
+  // means "no item" until one is chosen from the list.
+  box->setCompleter(nullptr);
+  QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+  QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
+  box->setCurrentIndex(0);
+  comboIndex_[which] = 0;
+  connect(box->lineEdit(), &QLineEdit::textEdited, this,
+          [this, which] { comboIndex_[which] = -1; });
+  connect(box, &QComboBox::activated, this,
+          [this, which](int index) { comboIndex_[which] = index; });
+}
+
+void TForm1::SetUpEntryBoxes() {
+  for (QLineEdit* edit : {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5})
+    edit->setValidator(new EncodableValidator(edit));
+}
+
+void TForm1::SetUpListBoxes() {
+  models_ = std::make_unique<equations::EquationTableModels>(table_);
+  const std::array<std::pair<QListView*, equations::Column>, 3> lists{{
+      {ui_->ListBox1, equations::Column::Orders},
+      {ui_->ListBox2, equations::Column::Coefficients},
+      {ui_->ListBox3, equations::Column::Initials},
+  }};
+  for (const auto& [view, column] : lists) {
+    view->setModel(models_->Model(column));
+    view->setItemDelegate(new FixedRowDelegate(view));
+    view->setTextElideMode(Qt::ElideNone);
+  }
+}
+
+void TForm1::ConnectHandlers() {
+  connect(ui_->SpeedButton5, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
+  connect(ui_->SpeedButton8, &QAbstractButton::clicked, this, &TForm1::SpeedButton8Click);
+  connect(ui_->SpeedButton6, &QAbstractButton::clicked, this, &TForm1::SpeedButton6Click);
+  connect(ui_->SpeedButton7, &QAbstractButton::clicked, this, &TForm1::SpeedButton7Click);
+  connect(ui_->BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(ui_->Button1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
+  connect(ui_->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
+  connect(ui_->SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
+  connect(ui_->SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
+  connect(ui_->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
+  connect(ui_->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
+  connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+}
+
+void TForm1::PlaceStatusBar() {
+  ui_->StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+// --- RunHost ---
+
+std::string TForm1::StepText() const {
+  return equations::EncodeText(ui_->Edit1->text());
+}
+
+void TForm1::SetStepText(std::string_view text) {
+  ui_->Edit1->setText(equations::DecodeText(text));
+}
+
+std::string TForm1::StepCountText() const {
+  return equations::EncodeText(ui_->Edit2->text());
+}
+
+bool TForm1::AutoReset() const {
+  return ui_->CheckBox1->isChecked();
+}
+
+int TForm1::DisplayModeIndex() const {
+  return comboIndex_[kDisplayMode];
+}
+
+int TForm1::MethodIndex() const {
+  return comboIndex_[kMethod];
+}
+
+char TForm1::DecimalSeparator() const {
+  const QString point = QLocale::system().decimalPoint();
+  if (point.size() == 1 && point[0].unicode() > 0 && point[0].unicode() < 0x80)
+    return static_cast<char>(point[0].unicode());
+  return '.';
+}
+
+int TForm1::PictureWidth() const {
+  return picture_.Width();
+}
+
+int TForm1::PictureHeight() const {
+  return picture_.Height();
+}
+
+void TForm1::ShowMessage(std::string_view text) {
+  torvik::app::ShowOwnMessage(this, text);
+}
+
+void TForm1::SetStatus(std::string_view text) {
+  ui_->StatusBar1Panel0->setText(FromUtf8(text));
+}
+
+void TForm1::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+bool TForm1::Closing() const {
+  return closing_;
+}
+
+void TForm1::PaintGrid() {
+  plot::PaintGrid(picture_, DisplayModeIndex() == 0);
+}
+
+void TForm1::PaintCurve() {
+  const QString kept = ui_->StatusBar1Panel0->text();
+  SetStatus("Визуализация...");
+  const torvik::IntegrationState& state = integrator_.State();
+  plot::PaintCurve(picture_, std::span<const double>(state.ColumnPeak), state.YRange);
+  ui_->StatusBar1Panel0->setText(kept);
+}
+
+void TForm1::UpdateYLabels() {
+  const std::array<QLabel*, 11> labels{ui_->Label11, ui_->Label12, ui_->Label13, ui_->Label14,
+                                       ui_->Label15, ui_->Label16, ui_->Label17, ui_->Label18,
+                                       ui_->Label19, ui_->Label20, ui_->Label21};
+  const auto captions = plot::YLabelCaptions(integrator_.State().YRange, DecimalSeparator());
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    labels[k]->setText(QString::fromStdString(captions[k]));
+    labels[k]->resize(kYLabelWidth, labels[k]->height());
+  }
+}
+
+// --- Handlers ---
+
+void TForm1::SpeedButton5Click() {
+  Guarded(this, [this] {
+    table_.SetRow(equations::EncodeText(ui_->Edit5->text()),
+                  equations::EncodeText(ui_->Edit3->text()),
+                  equations::EncodeText(ui_->Edit4->text()));
+  });
+}
+
+void TForm1::SpeedButton8Click() {
+  Guarded(this, [this] {
+    QItemSelectionModel* selection = ui_->ListBox2->selectionModel();
+    const QModelIndexList selected = selection->selectedIndexes();
+    if (selected.isEmpty()) return;
+    table_.DeleteRow(selected.first().row());
+    selection->clear();
+  });
+}
+
+QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
+  if (fileNameProvider_) return fileNameProvider_(mode);
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(mode);
+  // Also for opening: a name that does not exist is accepted and fails on opening.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("Определение уравнения (*.edf)"));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+void TForm1::SpeedButton6Click() {
+  Guarded(this, [this] {
+    const QString fileName = AskFileName(QFileDialog::AcceptOpen);
+    if (fileName.isEmpty()) return;
+    equations::LoadEquationFile(table_, fileName,
+                                [this](std::string_view message) { ShowMessage(message); });
+  });
+}
+
+void TForm1::SpeedButton7Click() {
+  Guarded(this, [this] {
+    const QString fileName = AskFileName(QFileDialog::AcceptSave);
+    if (fileName.isEmpty()) return;
+    equations::SaveEquationFile(table_, fileName);
+  });
+}
+
+void TForm1::BitBtn1Click() {
+  Guarded(this, [this] { integrator_.BitBtn1Click(); });
+}
+
+void TForm1::Button1Click() {
+  Guarded(this, [this] { integrator_.Button1Click(); });
+}
+
+void TForm1::SpeedButton1Click() {
+  Guarded(this, [this] { integrator_.SpeedButton1Click(); });
+}
+
+void TForm1::SpeedButton2Click() {
+  Guarded(this, [this] { integrator_.SpeedButton2Click(); });
+}
+
+void TForm1::SpeedButton3Click() {
+  Guarded(this, [this] { integrator_.SpeedButton3Click(); });
+}
+
+void TForm1::SpeedButton4Click() {
+  Guarded(this, [this] { integrator_.SpeedButton4Click(); });
+}
+
+void TForm1::Button2Click() {
+  Guarded(this, [this] {
+    const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
+                                  ui_->Edit2->text()};
+    const plot::ExportResult result =
+        plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    if (result.refused) {
+      ShowMessage(torvik::kOrderTooHighMessage);
+      return;
+    }
+    PaintGrid();
+    if (integrator_.State().HasPlot) PaintCurve();
+  });
+}
+
+void TForm1::BitBtn2Click() {
+  if (!help_) return;
+  setEnabled(false);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void TForm1::SetLockTexts(const QString& num, const QString& caps, const QString& scroll) {
+  const std::array<std::pair<QLabel*, const QString*>, 3> panels{{
+      {ui_->StatusBar1Panel1, &num},
+      {ui_->StatusBar1Panel2, &caps},
+      {ui_->StatusBar1Panel3, &scroll},
+  }};
+  for (const auto& [panel, text] : panels) {
+    if (panel->text() != *text) panel->setText(*text);
+  }
+}
+
+// --- Window events ---
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (keyb_) return;  // the monitor is started once, at the first show
+  keyb_ = std::make_unique<TKeybThread>();
+  connect(keyb_.get(), &TKeybThread::LockTexts, this, &TForm1::SetLockTexts, Qt::QueuedConnection);
+  keyb_->start();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // While help is shown the main window takes no input, a close included.
+  if (help_ && help_->isVisible()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;  // a run in progress ends at its next yield
+  event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceStatusBar();
+}

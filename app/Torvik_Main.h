@@ -1,0 +1,107 @@
+#pragma once
+// TForm1, the main window: every control of the program, the equation table, the
+// picture, the integration state (through Integrator) and the lock-key monitor. The
+// engine reaches the window only through RunHost, which this class implements by
+// forwarding to its controls and to the plot library.
+
+#include <QFileDialog>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "engine/integrator.h"
+#include "equations/equation_table.h"
+#include "plot/picture.h"
+
+namespace Ui {
+class TForm1;
+}
+namespace torvik::equations {
+class EquationTableModels;
+}
+class QComboBox;
+class TForm2;
+class TKeybThread;
+
+class TForm1 : public QWidget, public torvik::RunHost {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The help window that "Помощь" shows; it lives as long as this window.
+  void SetHelpWindow(TForm2* help);
+
+  // Asks for a file name: the open dialog for "Загрузить" (AcceptOpen), the save dialog
+  // for "Сохранить"; an empty result means cancelled. Tests put their own in place.
+  using FileNameProvider = std::function<QString(QFileDialog::AcceptMode)>;
+  void SetFileNameProvider(FileNameProvider provider);
+
+  torvik::equations::EquationTable& Table() { return table_; }
+  const torvik::plot::Picture& Picture() const { return picture_; }
+  const torvik::IntegrationState& State() const { return integrator_.State(); }
+
+  // RunHost
+  std::string StepText() const override;
+  void SetStepText(std::string_view text) override;
+  std::string StepCountText() const override;
+  bool AutoReset() const override;
+  int DisplayModeIndex() const override;
+  int MethodIndex() const override;
+  char DecimalSeparator() const override;
+  int PictureWidth() const override;
+  int PictureHeight() const override;
+  void ShowMessage(std::string_view text) override;
+  void SetStatus(std::string_view text) override;
+  void ProcessEvents() override;
+  bool Closing() const override;
+  void PaintGrid() override;
+  void PaintCurve() override;
+  void UpdateYLabels() override;
+
+ public slots:
+  void SpeedButton5Click();  // "+"
+  void SpeedButton8Click();  // "-"
+  void SpeedButton6Click();  // "Загрузить"
+  void SpeedButton7Click();  // "Сохранить"
+  void BitBtn1Click();       // "Счет"
+  void Button1Click();       // "Ручной сброс"
+  void SpeedButton1Click();  // X "+"
+  void SpeedButton2Click();  // X "-"
+  void SpeedButton3Click();  // Y "+"
+  void SpeedButton4Click();  // Y "-"
+  void Button2Click();       // "Экспорт"
+  void BitBtn2Click();       // "Помощь"
+  // Status panels 1 to 3 from the lock-key monitor; unchanged texts cause no redraw.
+  void SetLockTexts(const QString& num, const QString& caps, const QString& scroll);
+
+ protected:
+  void showEvent(QShowEvent* event) override;  // FormShow
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  enum Combo { kDisplayMode = 0, kMethod = 1 };
+  void SetUpComboBox(Combo which, QComboBox* box);
+  void SetUpEntryBoxes();
+  void SetUpListBoxes();
+  void ConnectHandlers();
+  void PlaceStatusBar();
+  QString AskFileName(QFileDialog::AcceptMode mode);
+
+  std::unique_ptr<Ui::TForm1> ui_;
+  torvik::equations::EquationTable table_;
+  std::unique_ptr<torvik::equations::EquationTableModels> models_;  // views of table_
+  torvik::plot::Picture picture_;
+  torvik::Integrator integrator_{table_, *this};
+  // Item index of ComboBox1 and ComboBox2 as the program reads it: -1 after the user's
+  // own typing, else the item last chosen. QComboBox keeps no such index by itself.
+  std::array<int, 2> comboIndex_{0, 0};
+  TForm2* help_ = nullptr;
+  FileNameProvider fileNameProvider_;
+  std::unique_ptr<TKeybThread> keyb_;
+  bool closing_ = false;
+};

@@ -1,0 +1,24 @@
+// Torvik: start-up. The main window is created first and is the application's main
+// window; the help window is created hidden; the event loop runs until the main window
+// is closed.
+
+#include <QApplication>
+
+#include "app/Help_main.h"
+#include "app/Torvik_Main.h"
+#include "app/appearance.h"
+#include "app/error_report.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  // Only the name: a display name would be appended to every window title.
+  QApplication::setApplicationName(torvik::app::ApplicationTitle());
+  QApplication::setFont(torvik::app::ProgramFont());
+  QApplication::setWindowIcon(torvik::app::ProgramIcon());
+
+  TForm1 form1;
+  TForm2 form2;
+  form1.SetHelpWindow(&form2);
+  form1.show();
+  return application.exec();
+}

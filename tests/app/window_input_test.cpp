@@ -1,0 +1,213 @@
+// The user's input: the combo boxes' item index, the table's "+" and "-" through the
+// three list views, the entry boxes' character set.
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/Help_main.h"
+#include "app/Torvik_Main.h"
+#include "app_tests.h"
+#include "type_text.h"
+
+class WindowInputTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    form1_ = std::make_unique<TForm1>();
+    form1_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form1_.get()));
+  }
+  void cleanup() { form1_.reset(); }
+
+  // Which index the program reads after the user's action on a combo box.
+  void ComboIndexFollowsTheUser_data() {
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    for (const char* combo : {"ComboBox1", "ComboBox2"}) {
+      auto row = [combo](const char* what, const char* action, int index, const QString& text) {
+        QTest::addRow("%s %s", combo, what) << QString(combo) << QString(action) << index << text;
+      };
+      const QString first = combo == QByteArray("ComboBox1") ? "Перерисовка" : "Прямоугольник";
+      const QString second = combo == QByteArray("ComboBox1") ? "Наложение" : "Трапеция";
+      row("typed text", "type:abc", -1, first + "abc");
+      row("typed text of an item, Enter", "clear;type:" + second.toUtf8() + ";enter", -1, second);
+      row("typed text, focus lost", "type:x;unfocus", -1, first + "x");
+      row("one character deleted", "backspace", -1, first.chopped(1));
+      row("second item chosen", "down", 1, second);
+      row("typed, then first item chosen", "type:x;popup:0", 0, first);
+      row("typed, then second item chosen", "type:x;popup:1", 1, second);
+      row("second then first chosen", "down;up", 0, first);
+    }
+  }
+  void ComboIndexFollowsTheUser() {
+    QFETCH(QString, combo);
+    QFETCH(QString, action);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    auto* box = form1_->findChild<QComboBox*>(combo);
+    box->setFocus();
+    box->lineEdit()->end(false);
+    for (const QString& step : action.split(';')) {
+      if (step.startsWith("type:")) {
+        TypeText(box->lineEdit(), step.mid(5));
+      } else if (step == "clear") {
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+      } else if (step == "enter") {
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+      } else if (step == "unfocus") {
+        form1_->findChild<QLineEdit*>("Edit2")->setFocus();
+      } else if (step == "backspace") {
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+      } else if (step == "down") {
+        QTest::keyClick(box, Qt::Key_Down);
+      } else if (step == "up") {
+        QTest::keyClick(box, Qt::Key_Up);
+      } else if (step.startsWith("popup:")) {
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QModelIndex item = view->model()->index(step.mid(6).toInt(), 0);
+        const QPoint centre = view->visualRect(item).center();
+        QTest::mouseMove(view->viewport(), centre);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(!view->isVisible());
+      }
+    }
+    const int read = combo == "ComboBox1" ? form1_->DisplayModeIndex() : form1_->MethodIndex();
+    QCOMPARE(read, index);
+    QCOMPARE(box->currentText(), text);
+    QCOMPARE(box->count(), 2);  // nothing is ever inserted
+  }
+
+  void PlusAddsOrReplacesRows() {
+    // Untouched entry boxes: the row ("0", "0", "0").
+    Click("SpeedButton5");
+    QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}}));
+    Click("SpeedButton5");
+    QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}}));
+    Enter("1", "-2,5", "3");
+    QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}, {"1", "-2,5", "3"}}));
+    Enter("0", "a", "b");
+    QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"1", "-2,5", "3"}}));
+    Enter("01", "п", "й");
+    QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"1", "-2,5", "3"}, {"01", "п", "й"}}));
+    // The entry boxes keep their texts; the table holds Windows-1251.
+    QCOMPARE(form1_->findChild<QLineEdit*>("Edit3")->text(), QString("п"));
+    QCOMPARE(form1_->Table().CoefficientText(2), std::string_view("\xEF"));
+  }
+
+  void MinusDeletesTheSelectedCoefficientsRow() {
+    Enter("0", "a", "b");
+    Enter("1", "c", "d");
+    Enter("2", "e", "f");
+    Click("SpeedButton8");  // nothing selected
+    QCOMPARE(Rows().size(), 3);
+    Select("ListBox1", 1);
+    Select("ListBox3", 2);
+    Click("SpeedButton8");  // only the coefficients' selection counts
+    QCOMPARE(Rows().size(), 3);
+    Select("ListBox2", 1);
+    QVERIFY(List("ListBox1")->selectionModel()->isRowSelected(1, {}));  // selections apart
+    Click("SpeedButton8");
+    QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"2", "e", "f"}}));
+    QVERIFY(!List("ListBox2")->selectionModel()->hasSelection());
+    Click("SpeedButton8");  // no new selection: nothing
+    QCOMPARE(Rows().size(), 2);
+  }
+
+  void MinusOnAnEmptyTableDoesNothing() {
+    Click("SpeedButton8");
+    QCOMPARE(Rows().size(), 0);
+  }
+
+  void ListRowsAre13PixelsHigh() {
+    Enter("0", "a", "b");
+    Enter("1", "c", "d");
+    for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
+      QListView* list = List(name);
+      const QRect first = list->visualRect(list->model()->index(0, 0));
+      const QRect second = list->visualRect(list->model()->index(1, 0));
+      QCOMPARE(first.height(), 13);
+      QCOMPARE(second.top() - first.top(), 13);
+    }
+  }
+
+  void ListsAndScrollBarScrollApart() {
+    for (int i = 0; i < 100; ++i) Enter(QString::number(i), "c", "d");
+    QListView* coefficients = List("ListBox2");
+    QTRY_VERIFY(coefficients->verticalScrollBar()->maximum() > 30);
+    coefficients->verticalScrollBar()->setValue(30);
+    QCOMPARE(List("ListBox1")->verticalScrollBar()->value(), 0);
+    QCOMPARE(List("ListBox3")->verticalScrollBar()->value(), 0);
+    auto* scrollBar = form1_->findChild<QScrollBar*>("ScrollBar1");
+    QCOMPARE(scrollBar->value(), 0);
+    scrollBar->setValue(scrollBar->maximum());
+    QCOMPARE(List("ListBox1")->verticalScrollBar()->value(), 0);
+    QCOMPARE(coefficients->verticalScrollBar()->value(), 30);
+  }
+
+  // The entry boxes take only what Windows-1251 can hold.
+  void EntryBoxesRefuseCharactersOutsideTheCodePage_data() {
+    QTest::addColumn<QString>("edit");
+    for (const char* edit : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"})
+      QTest::newRow(edit) << QString(edit);
+  }
+  void EntryBoxesRefuseCharactersOutsideTheCodePage() {
+    QFETCH(QString, edit);
+    auto* box = form1_->findChild<QLineEdit*>(edit);
+    box->clear();
+    box->setFocus();
+    TypeText(box, QString::fromUtf8("1漢ж€ẞ№"));
+    QCOMPARE(box->text(), QString::fromUtf8("1ж€№"));
+  }
+
+ private:
+  QListView* List(const char* name) { return form1_->findChild<QListView*>(name); }
+  void Click(const char* name) {
+    QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
+  }
+  void Select(const char* name, int row) {
+    QListView* list = List(name);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+  }
+  void Enter(const QString& order, const QString& coefficient, const QString& initial) {
+    form1_->findChild<QLineEdit*>("Edit5")->setText(order);
+    form1_->findChild<QLineEdit*>("Edit3")->setText(coefficient);
+    form1_->findChild<QLineEdit*>("Edit4")->setText(initial);
+    Click("SpeedButton5");
+  }
+  // The table as the three list views show it.
+  QList<QStringList> Rows() {
+    QList<QStringList> rows;
+    const int count = List("ListBox1")->model()->rowCount();
+    for (const char* name : {"ListBox2", "ListBox3"})
+      if (List(name)->model()->rowCount() != count) return {{"unequal counts"}};
+    for (int r = 0; r < count; ++r) {
+      QStringList row;
+      for (const char* name : {"ListBox1", "ListBox2", "ListBox3"})
+        row << List(name)->model()->index(r, 0).data().toString();
+      rows << row;
+    }
+    return rows;
+  }
+
+  std::unique_ptr<TForm1> form1_;
+};
+
+int RunWindowInputTest(int argc, char** argv) {
+  WindowInputTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_input_test.moc"

@@ -1,0 +1,343 @@
+// What the user sees right after start-up: every control of both windows where it
+// belongs, with its caption, default text and items; the status bar; the help texts.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <memory>
+
+#include "app/Help_main.h"
+#include "app/Torvik_Main.h"
+#include "app_tests.h"
+#include "program_windows.h"
+
+namespace {
+
+// -1: the form's own choice, not checked.
+constexpr int kAny = -1;
+
+QString Caption(const QWidget* widget) {
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->currentText();
+  return {};
+}
+
+QStringList Lines(const QPlainTextEdit* memo) {
+  QStringList lines;
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+    lines << block.text();
+  return lines;
+}
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    windows_ = std::make_unique<ProgramWindows>();
+    form1_ = windows_->main.get();
+    form2_ = windows_->help.get();
+  }
+  void cleanup() { windows_.reset(); }
+
+  void ControlsOfTheMainWindow_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    auto row = [](const char* name, const char* parent, const char* kind, int x, int y, int w,
+                  int h, const QString& caption) {
+      QTest::newRow(name) << QString(parent) << QString(kind) << QRect(x, y, w, h) << caption;
+    };
+    row("GroupBox1", "Form1", "QGroupBox", 48, 0, 217, 153, "Управление визуализацией");
+    row("GroupBox4", "Form1", "QGroupBox", 272, 0, 265, 153, "Управление интегрированием");
+    row("GroupBox3", "Form1", "QGroupBox", 544, 0, 361, 569, "Задание диф. уравнения*");
+    row("GroupBox2", "GroupBox1", "QGroupBox", kAny, kAny, kAny, kAny, "Масштабирование");
+    row("Label3", "GroupBox2", "QLabel", kAny, kAny, kAny, kAny, "X");
+    row("Label4", "GroupBox2", "QLabel", kAny, kAny, kAny, kAny, "Y");
+    row("SpeedButton1", "GroupBox2", "QToolButton", kAny, kAny, kAny, kAny, "+");
+    row("SpeedButton2", "GroupBox2", "QToolButton", kAny, kAny, kAny, kAny, "-");
+    row("SpeedButton3", "GroupBox2", "QToolButton", kAny, kAny, kAny, kAny, "+");
+    row("SpeedButton4", "GroupBox2", "QToolButton", kAny, kAny, kAny, kAny, "-");
+    row("Label6", "GroupBox1", "QLabel", kAny, kAny, kAny, kAny, "Метод отображения");
+    row("ComboBox1", "GroupBox1", "QComboBox", kAny, kAny, kAny, kAny, "Перерисовка");
+    row("Label35", "GroupBox1", "QLabel", kAny, kAny, kAny, kAny, "Каталог для экспорта:");
+    row("Edit6", "GroupBox1", "QLineEdit", kAny, kAny, kAny, kAny, "/tmp/");
+    row("Button2", "GroupBox1", "QPushButton", kAny, kAny, kAny, kAny, "Экспорт");
+    row("Label1", "GroupBox4", "QLabel", kAny, kAny, kAny, kAny, "Период дискретизации");
+    row("Label2", "GroupBox4", "QLabel", kAny, kAny, kAny, kAny, "Время интегрирования");
+    row("Edit2", "GroupBox4", "QLineEdit", kAny, kAny, kAny, kAny, "100000");
+    row("Label5", "GroupBox4", "QLabel", kAny, kAny, kAny, kAny, "Метод интегрирования");
+    row("ComboBox2", "GroupBox4", "QComboBox", kAny, kAny, kAny, kAny, "Прямоугольник");
+    row("CheckBox1", "GroupBox4", "QCheckBox", kAny, kAny, kAny, kAny,
+        "Автоматический сброс сумматора");
+    row("Button1", "GroupBox4", "QPushButton", kAny, kAny, kAny, kAny, "Ручной сброс");
+    row("Label7", "GroupBox3", "QLabel", kAny, kAny, kAny, kAny, "Порядок");
+    row("Label8", "GroupBox3", "QLabel", kAny, kAny, kAny, kAny, "Коэффициент");
+    row("Label9", "GroupBox3", "QLabel", kAny, kAny, kAny, kAny, "Нач. условие");
+    row("ListBox1", "GroupBox3", "QListView", 33, 32, 33, 457, "");
+    row("ListBox2", "GroupBox3", "QListView", 81, 32, 105, 457, "");
+    row("ListBox3", "GroupBox3", "QListView", 193, 32, 81, 457, "");
+    row("ScrollBar1", "GroupBox3", "QScrollBar", 296, 32, 33, 457, "");
+    row("Edit5", "GroupBox3", "QLineEdit", kAny, kAny, 33, kAny, "0");
+    row("Edit3", "GroupBox3", "QLineEdit", kAny, kAny, 103, kAny, "0");
+    row("Edit4", "GroupBox3", "QLineEdit", kAny, kAny, 81, kAny, "0");
+    row("SpeedButton5", "GroupBox3", "QToolButton", kAny, kAny, kAny, kAny, "+");
+    row("SpeedButton8", "GroupBox3", "QToolButton", kAny, kAny, kAny, kAny, "-");
+    row("SpeedButton6", "GroupBox3", "QToolButton", kAny, kAny, kAny, kAny, "Загрузить");
+    row("SpeedButton7", "GroupBox3", "QToolButton", kAny, kAny, kAny, kAny, "Сохранить");
+    row("BitBtn1", "GroupBox3", "QPushButton", kAny, kAny, kAny, kAny, "Счет");
+    row("BitBtn2", "GroupBox3", "QPushButton", kAny, kAny, kAny, kAny, "Помощь");
+    for (int k = 1; k <= 6; ++k) {
+      const QByteArray name = "Bevel" + QByteArray::number(k);
+      row(name, "GroupBox3", "QFrame", kAny, kAny, kAny, kAny, "");
+    }
+    row("PaintBox1", "Form1", "TPaintBox", 43, 158, 494, 452, "");
+    const char* yCaptions[] = {"5", "4", "3", "2", "1", "0", "-1", "-2", "-3", "-4", "-5"};
+    for (int k = 0; k <= 10; ++k) {
+      const QByteArray name = "Label" + QByteArray::number(11 + k);
+      row(name, "Form1", "QLabel", k <= 5 ? 4 : 1, 154 + 41 * k, kAny, kAny, yCaptions[k]);
+    }
+    for (int k = 0; k <= 10; ++k) {
+      const QByteArray name = "Label" + QByteArray::number(22 + k);
+      row(name, "Form1", "QLabel", 43 + 49 * k, 615, kAny, kAny, QString::number(k));
+    }
+    row("Label33", "Form1", "QLabel", 8, 136, kAny, kAny, "A(t)");
+    row("Label34", "Form1", "QLabel", 552, 616, kAny, kAny, "t, x10%");
+    row("Label10", "Form1", "QLabel", 56, 648, kAny, kAny,
+        "*Перед заданием уравнения ОБЯЗАТЕЛЬНО ознакомьтесь со справкой!");
+    row("sLabelFX1", "Form1", "QLabel", 640, 648, 238, 21,
+        "© Trelmor 'n' ZEL Software, лицензия MIT");
+  }
+  void ControlsOfTheMainWindow() {
+    QFETCH(QString, parent);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    auto* control = form1_->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY2(control, QTest::currentDataTag());
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QVERIFY(control->inherits(kind.toLatin1()));
+    if (geometry.x() != kAny) QCOMPARE(control->x(), geometry.x());
+    if (geometry.y() != kAny) QCOMPARE(control->y(), geometry.y());
+    if (geometry.width() != kAny) QCOMPARE(control->width(), geometry.width());
+    if (geometry.height() != kAny) QCOMPARE(control->height(), geometry.height());
+    QCOMPARE(Caption(control), caption);
+    // Every caption fits its control: nothing is cut off.
+    if (auto* label = qobject_cast<QLabel*>(control))
+      QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+  }
+
+  void ControlsInsideTheirGroups() {
+    // Each control of a group lies within the group box, under its title.
+    for (const char* group : {"GroupBox1", "GroupBox4", "GroupBox3"}) {
+      auto* box = form1_->findChild<QGroupBox*>(group);
+      for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden()) continue;
+        QVERIFY2(box->rect().contains(child->geometry()), qPrintable(child->objectName()));
+        QVERIFY2(child->y() >= 12, qPrintable(child->objectName()));
+      }
+    }
+  }
+
+  void StepDefaultUsesTheLocalesSeparator() {
+    const QString expected =
+        qEnvironmentVariable("TORVIK_TEST_LOCALE") == QLatin1String("ru") ? "0,0001" : "0.0001";
+    QCOMPARE(form1_->findChild<QLineEdit*>("Edit1")->text(), expected);
+    QCOMPARE(form1_->DecimalSeparator(), expected[1].toLatin1());
+  }
+
+  void ComboBoxesHoldTheirItems() {
+    for (const auto& [name, items] :
+         {std::pair{"ComboBox1", QStringList{"Перерисовка", "Наложение"}},
+          std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция"}}}) {
+      auto* combo = form1_->findChild<QComboBox*>(name);
+      QVERIFY(combo->isEditable());
+      QStringList actual;
+      for (int i = 0; i < combo->count(); ++i) actual << combo->itemText(i);
+      QCOMPARE(actual, items);
+      QCOMPARE(combo->currentIndex(), 0);
+    }
+    QCOMPARE(form1_->DisplayModeIndex(), 0);
+    QCOMPARE(form1_->MethodIndex(), 0);
+  }
+
+  void StartStateOfTheOtherControls() {
+    QVERIFY(form1_->findChild<QAbstractButton*>("CheckBox1")->isChecked());
+    for (const char* list : {"ListBox1", "ListBox2", "ListBox3"})
+      QCOMPARE(form1_->findChild<QListView*>(list)->model()->rowCount(), 0);
+    QVERIFY(!form1_->Picture().Exists());
+    QCOMPARE(form1_->State().HasPlot, false);
+  }
+
+  void ScaleGroupIsNeverShown() {
+    for (const char* name : {"GroupBox2", "Label3", "Label4", "SpeedButton1", "SpeedButton2",
+                             "SpeedButton3", "SpeedButton4"}) {
+      auto* widget = form1_->findChild<QWidget*>(name);
+      QVERIFY2(!widget->isVisible(), name);
+      QVERIFY2(!widget->isVisibleTo(form1_), name);
+    }
+    QVERIFY(form1_->findChild<QWidget*>("PaintBox1")->isVisible());
+  }
+
+  void MainWindowFrame() {
+    QCOMPARE(form1_->windowTitle(), QString("Интегратор V7 by Trelmor 'n' ZEL Software"));
+    QCOMPARE(form1_->size(), QSize(914, 708));
+    QCOMPARE(form1_->palette().color(QPalette::Window), QColor(210, 183, 125));
+    QVERIFY(form1_->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QVERIFY(qApp->applicationDisplayName() == qApp->applicationName());
+  }
+
+  void StatusBarPanels() {
+    auto* bar = form1_->findChild<QWidget*>("StatusBar1");
+    const int widths[] = {700, 50, 50, 50, 50};
+    int left = 0;
+    for (int i = 0; i < 5; ++i) {
+      auto* panel = bar->findChild<QLabel*>(QString("StatusBar1Panel%1").arg(i));
+      QVERIFY(panel);
+      QCOMPARE(panel->x(), left);
+      QCOMPARE(panel->width(), widths[i]);
+      QCOMPARE(panel->text(), i == 0 ? QString("Готово") : QString());
+      left += widths[i];
+    }
+    QCOMPARE(bar->geometry().bottom(), form1_->height() - 1);
+    QCOMPARE(bar->width(), form1_->width());
+  }
+
+  void StatusBarFollowsTheBottomEdge() {
+    auto* bar = form1_->findChild<QWidget*>("StatusBar1");
+    const QRect listBefore = form1_->findChild<QWidget*>("ListBox2")->geometry();
+    form1_->resize(1000, 800);
+    QCOMPARE(bar->geometry().bottom(), 799);
+    QCOMPARE(bar->width(), 1000);
+    QCOMPARE(form1_->findChild<QWidget*>("ListBox2")->geometry(), listBefore);
+    form1_->resize(700, 500);
+    QCOMPARE(bar->geometry().bottom(), 499);
+  }
+
+  void LockPanelsChangeOnlyWithTheirTexts() {
+    form1_->SetLockTexts("NUM", "", "SCROLL");
+    auto panel = [this](int i) {
+      return form1_->findChild<QLabel*>(QString("StatusBar1Panel%1").arg(i))->text();
+    };
+    QCOMPARE(panel(1), QString("NUM"));
+    QCOMPARE(panel(2), QString());
+    QCOMPARE(panel(3), QString("SCROLL"));
+    form1_->SetLockTexts("", "CAPS", "");
+    QCOMPARE(panel(1), QString());
+    QCOMPARE(panel(2), QString("CAPS"));
+    QCOMPARE(panel(3), QString());
+    QCOMPARE(panel(4), QString());
+    QCOMPARE(panel(0), QString("Готово"));
+  }
+
+  void HelpWindowControls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    auto row = [](const char* name, const char* kind, int x, int y, int w, int h,
+                  const QString& caption) {
+      QTest::newRow(name) << QString(kind) << QRect(x, y, w, h) << caption;
+    };
+    row("Label1", "QLabel", 0, 8, kAny, kAny, "Функциональное назначение программы:");
+    row("Memo1", "QPlainTextEdit", 8, 32, 585, 41, "");
+    row("Label2", "QLabel", 0, 80, kAny, kAny, "Задание дифференциального уравнения:");
+    row("Memo2", "QPlainTextEdit", 8, 104, 585, 401, "");
+    row("Label3", "QLabel", 3, 512, kAny, kAny, "Авторские права и лицензирование:");
+    row("Memo3", "QPlainTextEdit", 8, 528, 585, 97, "");
+    row("Label4", "QLabel", 3, 640, kAny, kAny,
+        "Информация о версии: KELM Integrator V7.STABLE, build 10");
+    row("Button1", "QPushButton", 256, 664, 75, 25, "OK");
+  }
+  void HelpWindowControls() {
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    auto* control = form2_->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), form2_);
+    QVERIFY(control->inherits(kind.toLatin1()));
+    QCOMPARE(control->x(), geometry.x());
+    QCOMPARE(control->y(), geometry.y());
+    if (geometry.width() != kAny) QCOMPARE(control->size(), geometry.size());
+    QCOMPARE(Caption(control), caption);
+  }
+
+  void HelpWindowFrame() {
+    QVERIFY(!form2_->isVisible());
+    QCOMPARE(form2_->windowTitle(), QString("Интегратор V7: справка"));
+    QVERIFY(form2_->windowIcon().availableSizes().contains(QSize(32, 32)));
+    // The whole help text is visible in a window of its size.
+    QVERIFY(form2_->width() >= 600 && form2_->height() >= 689);
+  }
+
+  void HelpTextsLineByLine() {
+    auto* memo1 = form2_->findChild<QPlainTextEdit*>("Memo1");
+    QCOMPARE(Lines(memo1), (QStringList{"Программа предназначена для интегрирования линейных "
+                                        "дифференциальных уравнений с постоянными ",
+                                        "коэффициентами и правой частью  вида f(x) = C", "", ""}));
+    const QStringList memo2 = Lines(form2_->findChild<QPlainTextEdit*>("Memo2"));
+    QCOMPARE(memo2.size(), 29);
+    QCOMPARE(memo2[0], QString("(Далее под словом \"порядок\" понимается число, обозначающее "
+                               "порядок производной)"));
+    QCOMPARE(memo2[3], QString("Порядок       Коэффициент          Начальное условие"));
+    QCOMPARE(memo2[6], QString("Чтобы удалить ненужные строки, выделите соответствующий "
+                               "коэффициент и нажмите кнопку \"-\""));
+    QCOMPARE(memo2[9], QString("максимального порядка. Соответственно, для ввода диф. уравнения "
+                               "n-го порядка Вам необходимо задать "));
+    QCOMPARE(memo2[23], QString("интегрирования\"."));
+    QCOMPARE(memo2[28], QString("недоступно!"));
+    for (int empty : {1, 4, 7, 11, 14, 17, 20, 24}) QCOMPARE(memo2[empty], QString());
+    const int endsWithSpace[] = {8, 9, 12, 15, 21, 22, 25, 27};
+    for (int i = 0; i < memo2.size(); ++i) {
+      const bool expected = std::find(std::begin(endsWithSpace), std::end(endsWithSpace), i) !=
+                            std::end(endsWithSpace);
+      QVERIFY2(memo2[i].endsWith(' ') == expected, qPrintable(memo2[i]));
+    }
+    const QStringList memo3 = Lines(form2_->findChild<QPlainTextEdit*>("Memo3"));
+    QCOMPARE(memo3.size(), 7);
+    const QString notice = memo3.join('\n');
+    QVERIFY(notice.contains("Trelmor 'n' ZEL Software"));
+    QVERIFY(notice.contains("MIT"));
+    QVERIFY(notice.contains("LICENSE"));
+    QVERIFY(!notice.contains("http") && !notice.contains("www"));
+  }
+
+  void HelpTextBoxesTakeNoInput() {
+    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+      auto* memo = form2_->findChild<QPlainTextEdit*>(name);
+      QVERIFY(!memo->isEnabled());
+      const QString before = memo->toPlainText();
+      form2_->show();
+      QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+      QTest::keyClicks(memo, "xyz");
+      QCOMPARE(memo->toPlainText(), before);
+      QVERIFY(!memo->textCursor().hasSelection());
+      QVERIFY(!memo->hasFocus());
+    }
+  }
+
+ private:
+  std::unique_ptr<ProgramWindows> windows_;
+  TForm1* form1_ = nullptr;
+  TForm2* form2_ = nullptr;
+};
+
+int RunWindowLayoutTest(int argc, char** argv) {
+  WindowLayoutTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_layout_test.moc"

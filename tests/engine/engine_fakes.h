@@ -1,0 +1,80 @@
+#pragma once
+// Stand-ins for the equation table and the main window, so the engine runs without a
+// toolkit. The host records what the engine asks of it and can act during a yield.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/integrator.h"
+
+namespace torvik::testing {
+
+// (order, coefficient, initial condition) texts, one per row.
+using Row = std::tuple<std::string, std::string, std::string>;
+
+class FakeRows : public EquationRows {
+ public:
+  FakeRows() = default;
+  FakeRows(std::initializer_list<Row> rows) : rows_(rows) {}
+
+  int RowCount() const override { return static_cast<int>(rows_.size()); }
+  std::string_view OrderText(int row) const override { return std::get<0>(rows_.at(row)); }
+  std::string_view CoefficientText(int row) const override { return std::get<1>(rows_.at(row)); }
+  std::string_view InitialText(int row) const override { return std::get<2>(rows_.at(row)); }
+
+  std::vector<Row> rows_;
+};
+
+struct FakeHost : RunHost {
+  std::string StepText() const override { return step; }
+  void SetStepText(std::string_view text) override { step = text; }
+  std::string StepCountText() const override { return stepCount; }
+  bool AutoReset() const override { return autoReset; }
+  int DisplayModeIndex() const override {
+    ++modeReads;
+    return displayMode;
+  }
+  int MethodIndex() const override { return method; }
+  char DecimalSeparator() const override { return separator; }
+  int PictureWidth() const override { return width; }
+  int PictureHeight() const override { return height; }
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
+  void ProcessEvents() override {
+    ++yields;
+    if (onYield) onYield();
+  }
+  bool Closing() const override { return closing; }
+  void PaintGrid() override { Record("PaintGrid"); }
+  void PaintCurve() override { Record("PaintCurve"); }
+  void UpdateYLabels() override { Record("UpdateYLabels"); }
+
+  void Record(const char* call) {
+    calls.push_back(call);
+    if (onPaint) onPaint(call);
+  }
+
+  std::string step = "0,0001";
+  std::string stepCount = "100000";
+  bool autoReset = true;
+  int displayMode = 0;
+  int method = 0;
+  char separator = ',';
+  int width = 494;
+  int height = 452;
+  bool closing = false;
+  std::function<void()> onYield;
+  std::function<void(std::string_view)> onPaint;
+
+  mutable int modeReads = 0;
+  int yields = 0;
+  std::vector<std::string> messages;
+  std::vector<std::string> statuses;
+  std::vector<std::string> calls;
+};
+
+}  // namespace torvik::testing

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "engine/errors.h"
+#include "engine/integrator.h"
+#include "engine_fakes.h"
+
+namespace torvik {
+namespace {
+
+using testing::FakeRows;
+
+TEST(FindMaxLvlTest, EmptyTableIsMinusOne) {
+  EXPECT_EQ(FindMaxLvl(FakeRows{}), -1);
+}
+
+TEST(FindMaxLvlTest, HighestOrderOfAnyRow) {
+  EXPECT_EQ(FindMaxLvl(FakeRows{{"1", "0", "0"}, {"3", "0", "0"}, {"2", "0", "0"}}), 3);
+}
+
+TEST(FindMaxLvlTest, NeverNegativeForRows) {
+  EXPECT_EQ(FindMaxLvl(FakeRows{{"-1", "5", "0"}}), 0);
+  EXPECT_EQ(FindMaxLvl(FakeRows{{"-3", "5", "0"}, {"-2", "1", "1"}}), 0);
+}
+
+TEST(FindMaxLvlTest, ConvertsEveryOrderText) {
+  try {
+    FindMaxLvl(FakeRows{{"5", "0", "0"}, {"x", "0", "0"}});
+    FAIL();
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'x' is not a valid integer value");
+  }
+}
+
+TEST(GetParametersTest, FirstRowOfTheOrderWins) {
+  // Different texts of the same number: the upper row counts.
+  const FakeRows rows{{"0", "-1", "1"}, {"1", "2,5", "3"}, {"+1", "7", "8"}};
+  double coefficient = -9, initial = -9;
+  EXPECT_TRUE(GetParameters(rows, 1, ',', coefficient, initial));
+  EXPECT_EQ(coefficient, 2.5);
+  EXPECT_EQ(initial, 3.0);
+}
+
+TEST(GetParametersTest, MissingOrderGivesZeros) {
+  const FakeRows rows{{"0", "-1", "1"}};
+  double coefficient = -9, initial = -9;
+  EXPECT_FALSE(GetParameters(rows, 2, ',', coefficient, initial));
+  EXPECT_EQ(coefficient, 0.0);
+  EXPECT_EQ(initial, 0.0);
+}
+
+TEST(GetParametersTest, FailingInitialLeavesCoefficientStored) {
+  const FakeRows rows{{"-1", "5", "bad"}};
+  double coefficient = 0, initial = -9;
+  try {
+    GetParameters(rows, -1, ',', coefficient, initial);
+    FAIL();
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'bad' is not a valid floating point value");
+  }
+  EXPECT_EQ(coefficient, 5.0);
+  EXPECT_EQ(initial, -9.0);
+}
+
+TEST(GetParametersTest, OtherRowsTextsAreNotConverted) {
+  // Rows after the match, and the values of rows passed over, are never read.
+  const FakeRows rows{{"2", "bad", "bad"}, {"1", "4", "5"}, {"oops", "bad", "bad"}};
+  double coefficient = 0, initial = 0;
+  EXPECT_TRUE(GetParameters(rows, 1, ',', coefficient, initial));
+  EXPECT_EQ(coefficient, 4.0);
+  EXPECT_THROW(GetParameters(rows, 3, ',', coefficient, initial), ConversionError);
+}
+
+}  // namespace
+}  // namespace torvik

@@ -1,0 +1,16 @@
+#pragma once
+// Lets GoogleTest print Qt strings in failure messages.
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+  return os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << text;
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{' << list.join(", ") << '}';
+}
