@@ -62,10 +62,17 @@ read -r plot_x plot_y plot_w plot_h < <("$probe" geometry "$form" PaintBox1) ||
   fail "no position of PaintBox1 in $form"
 plot_area="$plot_x $plot_y $plot_w $plot_h"
 
-# Status panels 1 and 2 (NUM, CAPS): 50 pixels each after panel 0's 700, in the
-# bottom rows of the window, where the status bar follows the bottom edge.
-num_panel="702 -18 46 16"
-caps_panel="752 -18 46 16"
+# Status panels 1 and 2 (NUM, CAPS), inside their frames. The status bar follows the
+# bottom edge of the window, so their rows are counted from the bottom.
+read -r _ bar_y _ bar_h < <("$probe" geometry "$form" StatusBar1) ||
+  fail "no position of StatusBar1 in $form"
+panel_region() {
+  local x y w h
+  read -r x y w h < <("$probe" geometry "$form" "$1") || fail "no position of $1 in $form"
+  echo "$((x + 2)) $((y - bar_y - bar_h + 2)) $((w - 4)) $((h - 4))"
+}
+num_panel=$(panel_region StatusBar1Panel1)
+caps_panel=$(panel_region StatusBar1Panel2)
 
 matchbox-window-manager -use_titlebar yes >"$work/wm.log" 2>&1 &
 pids+=($!)
@@ -173,6 +180,8 @@ close_and_expect_clean_end
 step "closing the window during a long run ends the program"
 start_program
 enter_oscillator
+# 10^9 steps take far longer than the wait for the end below: the program passes
+# only if the close ends the run, not if it waits for the run's end.
 type_into Edit2 1000000000
 click BitBtn1
 sleep 0.5
