@@ -1,4 +1,4 @@
-#include "keyb_thread.h"
+#include "app/keyb_thread.h"
 
 #include <QGuiApplication>
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "keyb_thread.h"
+#include "app/keyb_thread.h"
 
 // Xlib's macros (None, Bool, Status, ...) clash with Qt's headers: include it last.
 #include <X11/XKBlib.h>
