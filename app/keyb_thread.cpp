@@ -1,7 +1,51 @@
-// Placeholder until the lock-key monitor lands: it polls nothing and leaves the panels
-// empty, but starts and stops like the real one.
-
 #include "app/keyb_thread.h"
+
+#include <QGuiApplication>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <array>
+
+namespace {
+
+constexpr unsigned long kPollMs = 50;
+
+struct LockKey {
+  KeySym keysym;
+  const char* indicator;  // XKB indicator name
+  const char* text;       // status text while the lock is on or the key is down
+};
+
+// The order in which every cycle handles the keys.
+constexpr std::array<LockKey, 3> kLockKeys{{
+    {XK_Num_Lock, "Num Lock", "NUM"},
+    {XK_Caps_Lock, "Caps Lock", "CAPS"},
+    {XK_Scroll_Lock, "Scroll Lock", "SCROLL"},
+}};
+
+// A lock is on when its indicator is lit. A keymap without that indicator still
+// tells it through the locked modifier the lock key is bound to, if any.
+bool LockIsOn(Display* display, const LockKey& key) {
+  const Atom name = XInternAtom(display, key.indicator, True);
+  Bool lit = False;
+  if (name != None && XkbGetNamedIndicator(display, name, nullptr, &lit, nullptr, nullptr))
+    return lit;
+  const unsigned int mask = XkbKeysymToModifiers(display, key.keysym);
+  if (mask == 0) return false;
+  XkbStateRec state{};
+  if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return false;
+  return (state.locked_mods & mask) != 0;
+}
+
+bool KeyIsDown(Display* display, const std::array<char, 32>& keymap, const LockKey& key) {
+  const KeyCode code = XKeysymToKeycode(display, key.keysym);
+  if (code == 0) return false;
+  return (keymap[code / 8] >> (code % 8)) & 1;
+}
+
+}  // namespace
 
 TKeybThread::TKeybThread(QObject* parent) : QThread(parent) {}
 
@@ -11,5 +55,32 @@ TKeybThread::~TKeybThread() {
 }
 
 void TKeybThread::run() {
-  while (!isInterruptionRequested()) msleep(50);
+  // Only an X server can tell the lock keys; elsewhere the panels stay empty.
+  // The display is the one the xcb platform was given through DISPLAY.
+  Display* display = nullptr;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    while (!isInterruptionRequested()) msleep(kPollMs);
+    return;
+  }
+
+  std::array<QString, kLockKeys.size()> texts;
+  do {
+    // Lets Xlib take in keyboard-mapping changes, so keycodes stay current.
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+    }
+    std::array<char, 32> keymap{};
+    XQueryKeymap(display, keymap.data());
+    for (std::size_t i = 0; i < kLockKeys.size(); ++i) {
+      const LockKey& key = kLockKeys[i];
+      const bool shown = LockIsOn(display, key) || KeyIsDown(display, keymap, key);
+      texts[i] = shown ? QString::fromLatin1(key.text) : QString();
+    }
+    emit LockTexts(texts[0], texts[1], texts[2]);
+    msleep(kPollMs);
+  } while (!isInterruptionRequested());
+
+  XCloseDisplay(display);
 }

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Drives the real program in an X session, as a user would: the title the X server
+# holds, a run of y'' = -y seen in a screenshot, the lock-key panels, and the end of
+# the program when its window is closed, at rest and in the middle of a long run.
+# Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
+#   torvik_e2e.sh PROGRAM MAIN_FORM.ui PROBE
+# TORVIK_E2E_KEEP=FOLDER keeps the screenshots and logs there.
+set -euo pipefail
+
+program=$1
+form=$2
+probe=$3
+title="Интегратор V7 by Trelmor 'n' ZEL Software"
+export LC_ALL=C.UTF-8  # xprop and wmctrl print the title in the locale's encoding
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # TORVIK_E2E_KEEP names a folder that receives the screenshots and logs.
+  if [ -n "${TORVIK_E2E_KEEP:-}" ]; then cp -r "$work/." "$TORVIK_E2E_KEEP/"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/program.log" ]; then
+    echo "--- program output:" >&2
+    cat "$work/program.log" >&2
+  fi
+  exit 1
+}
+step() { echo "== $*"; }
+
+# wait_for TENTHS COMMAND...: runs COMMAND every 0.1 s until it succeeds, at most
+# TENTHS times.
+wait_for() {
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+for tool in matchbox-window-manager wmctrl xdotool xprop import; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+done
+
+# Client-area position of a control, from the main window's form.
+declare -A center
+for control in Edit2 Edit3 Edit4 Edit5 SpeedButton5 BitBtn1; do
+  read -r x y w h < <("$probe" geometry "$form" "$control") ||
+    fail "no position of $control in $form"
+  center[$control]="$((x + w / 2)) $((y + h / 2))"
+done
+read -r plot_x plot_y plot_w plot_h < <("$probe" geometry "$form" PaintBox1) ||
+  fail "no position of PaintBox1 in $form"
+plot_area="$plot_x $plot_y $plot_w $plot_h"
+
+# Status panels 1 and 2 (NUM, CAPS), inside their frames. The status bar follows the
+# bottom edge of the window, so their rows are counted from the bottom.
+read -r _ bar_y _ bar_h < <("$probe" geometry "$form" StatusBar1) ||
+  fail "no position of StatusBar1 in $form"
+panel_region() {
+  local x y w h
+  read -r x y w h < <("$probe" geometry "$form" "$1") || fail "no position of $1 in $form"
+  echo "$((x + 2)) $((y - bar_y - bar_h + 2)) $((w - 4)) $((h - 4))"
+}
+num_panel=$(panel_region StatusBar1Panel1)
+caps_panel=$(panel_region StatusBar1Panel2)
+
+matchbox-window-manager -use_titlebar yes >"$work/wm.log" 2>&1 &
+pids+=($!)
+wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+
+program_pid=
+window=
+program_window() {
+  window=$(wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" '$3 == pid { print $1; exit }')
+  [ -n "$window" ]
+}
+start_program() {
+  "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  wait_for 150 program_window || fail "no window of the program appeared"
+  # The first paint follows the mapping; a screenshot that succeeds comes after it.
+  wait_for 50 shot "$work/first.png" || fail "no screenshot of the window"
+  sleep 0.5
+}
+shot() { import -window "$window" "png:$1" 2>/dev/null; }
+
+click() {
+  # shellcheck disable=SC2086 # the center is "x y"
+  xdotool mousemove --window "$window" ${center[$1]} click 1
+}
+type_into() {
+  click "$1"
+  xdotool key ctrl+a
+  xdotool type --delay 10 -- "$2"
+}
+enter_oscillator() {
+  # Rows (order, coefficient, initial condition): (0, -1, 1) and (1, 0, 0).
+  type_into Edit5 0
+  type_into Edit3 -1
+  type_into Edit4 1
+  click SpeedButton5
+  type_into Edit5 1
+  type_into Edit3 0
+  type_into Edit4 0
+  click SpeedButton5
+}
+
+red_in_plot() {
+  # shellcheck disable=SC2086
+  "$probe" red "$1" $plot_area
+}
+plot_drawn() {
+  shot "$work/plot.png" && [ "$(red_in_plot "$work/plot.png")" -ge 300 ]
+}
+panel_differs() {
+  # shellcheck disable=SC2086
+  shot "$work/panel.png" && [ "$("$probe" differ "$work/base.png" "$work/panel.png" $1)" -gt 0 ]
+}
+panel_same() {
+  # shellcheck disable=SC2086
+  shot "$work/panel.png" && [ "$("$probe" differ "$work/base.png" "$work/panel.png" $1)" -eq 0 ]
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+close_and_expect_clean_end() {
+  wmctrl -i -c "$window"
+  wait_for 100 program_ended || fail "the program did not end within 10 s of the close"
+  local status=0
+  wait "$program_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+step "title"
+start_program
+net_name=$(xprop -id "$window" -notype _NET_WM_NAME) || fail "xprop cannot read the window"
+wm_name=$(xprop -id "$window" -notype WM_NAME) || fail "xprop cannot read the window"
+[ "$net_name" = "_NET_WM_NAME = \"$title\"" ] || fail "unexpected $net_name"
+[ "$wm_name" = "WM_NAME = \"$title\"" ] || fail "unexpected $wm_name"
+listed=$(wmctrl -lp | awk -v pid="$program_pid" '$3 == pid { $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }')
+[ "$listed" = "$title" ] || fail "the window manager lists the title \"$listed\""
+
+step "a run of y'' = -y draws a red curve"
+shot "$work/before.png"
+[ "$(red_in_plot "$work/before.png")" -eq 0 ] || fail "red in the plot before any run"
+enter_oscillator
+click BitBtn1
+wait_for 100 plot_drawn ||
+  fail "no red curve in the plot area after the run ($(red_in_plot "$work/plot.png") red pixels)"
+
+step "lock-key panels follow CapsLock and NumLock"
+# The X server undoes what an XTEST client did when it disconnects: every xdotool
+# that presses a lock key stays connected until the panels have been checked.
+shot "$work/base.png"
+xdotool key Caps_Lock sleep 30 &
+pids+=($!)
+wait_for 50 panel_differs "$caps_panel" || fail "the CAPS panel did not change"
+panel_same "$num_panel" || fail "the NUM panel changed with CapsLock"
+xdotool key Num_Lock sleep 30 &
+pids+=($!)
+wait_for 50 panel_differs "$num_panel" || fail "the NUM panel did not change"
+xdotool key Caps_Lock Num_Lock sleep 30 &
+pids+=($!)
+wait_for 50 panel_same "$caps_panel" || fail "the CAPS panel did not clear"
+wait_for 50 panel_same "$num_panel" || fail "the NUM panel did not clear"
+
+step "closing the window ends the program"
+close_and_expect_clean_end
+
+step "closing the window during a long run ends the program"
+start_program
+enter_oscillator
+# 10^9 steps take far longer than the wait for the end below: the program passes
+# only if the close ends the run, not if it waits for the run's end.
+type_into Edit2 1000000000
+click BitBtn1
+sleep 0.5
+shot "$work/running.png"
+[ "$(red_in_plot "$work/running.png")" -eq 0 ] || fail "the long run ended before the close"
+close_and_expect_clean_end
+
+echo "PASS"

@@ -1,0 +1,238 @@
+// The lock-key monitor against a real X server (Xvfb, started by the test's wrapper)
+// and on the offscreen platform, where it must stay silent.
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+#include "app/keyb_thread.h"
+
+// Xlib's macros (None, Bool, Status, ...) clash with Qt's headers: include it last.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+constexpr char kNeedsX11[] = "needs the xcb platform on an X server";
+
+bool OnX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QStringList LastTexts(const QSignalSpy& spy) {
+  if (spy.isEmpty()) return {QStringLiteral("<nothing emitted>")};
+  QStringList texts;
+  for (const QVariant& text : spy.last()) texts << text.toString();
+  return texts;
+}
+
+}  // namespace
+
+class KeybThreadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void cleanup();
+
+  void WithoutXServerNothingIsEmittedAndItStops();
+  void StoppedAtOnceStillRunsOneCycle();
+  void PanelTextsFollowTheLocks_data();
+  void PanelTextsFollowTheLocks();
+  void HeldKeyShowsUntilReleased_data();
+  void HeldKeyShowsUntilReleased();
+  void WithoutIndicatorsTheLockedModifiersTell();
+
+ private:
+  void SetLocks(bool num, bool caps, bool scroll);
+  bool KeyIsDown(const QString& key);
+  void RenameIndicator(const char* from, const char* to);
+
+  Display* display_ = nullptr;  // the test's own connection, to set the locks
+  QString xdotool_;
+};
+
+void KeybThreadTest::initTestCase() {
+  if (!OnX11()) return;
+  display_ = XOpenDisplay(nullptr);
+  QVERIFY2(display_ != nullptr, "cannot open the X display");
+  xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  SetLocks(false, false, false);
+}
+
+void KeybThreadTest::cleanupTestCase() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+void KeybThreadTest::cleanup() {
+  if (display_ != nullptr) SetLocks(false, false, false);
+}
+
+// Num and Caps Lock light their indicators only through the locked modifiers; the
+// Scroll Lock indicator of the default keymap is bound to no real modifier but may
+// be lit directly.
+void KeybThreadTest::SetLocks(bool num, bool caps, bool scroll) {
+  const unsigned int num_mask = XkbKeysymToModifiers(display_, XK_Num_Lock);
+  const unsigned int caps_mask = XkbKeysymToModifiers(display_, XK_Caps_Lock);
+  QVERIFY(num_mask != 0 && caps_mask != 0);
+  XkbLockModifiers(display_, XkbUseCoreKbd, num_mask | caps_mask,
+                   (num ? num_mask : 0) | (caps ? caps_mask : 0));
+  const Atom scroll_lock = XInternAtom(display_, "Scroll Lock", False);
+  QVERIFY(XkbSetNamedIndicator(display_, scroll_lock, True, scroll, False, nullptr));
+  XSync(display_, False);
+}
+
+bool KeybThreadTest::KeyIsDown(const QString& key) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(qPrintable(key)));
+  char keymap[32];
+  XQueryKeymap(display_, keymap);
+  return code != 0 && ((keymap[code / 8] >> (code % 8)) & 1);
+}
+
+// Stands for a keymap that has no indicator of that name. (Xlib cannot clear a
+// name, but a name the monitor does not look for does as well.)
+void KeybThreadTest::RenameIndicator(const char* from, const char* to) {
+  XkbDescPtr keyboard = XkbAllocKeyboard();
+  QVERIFY(keyboard != nullptr);
+  QCOMPARE(XkbGetNames(display_, XkbIndicatorNamesMask, keyboard), Success);
+  const Atom old_name = XInternAtom(display_, from, False);
+  bool renamed = false;
+  for (Atom& name : keyboard->names->indicators) {
+    if (name == old_name) {
+      name = XInternAtom(display_, to, False);
+      renamed = true;
+    }
+  }
+  if (renamed) XkbSetNames(display_, XkbIndicatorNamesMask, 0, 0, keyboard);
+  XkbFreeKeyboard(keyboard, 0, True);
+  XSync(display_, False);
+  QVERIFY2(renamed, from);
+}
+
+void KeybThreadTest::WithoutXServerNothingIsEmittedAndItStops() {
+  if (OnX11()) QSKIP("only without an X server");
+  auto monitor = std::make_unique<TKeybThread>();
+  QSignalSpy spy(monitor.get(), &TKeybThread::LockTexts);
+  monitor->start();
+  QTest::qWait(300);  // several poll periods
+  QVERIFY(monitor->isRunning());
+  monitor.reset();  // asks the body to end and waits for it
+  QCOMPARE(spy.count(), 0);
+}
+
+void KeybThreadTest::StoppedAtOnceStillRunsOneCycle() {
+  if (display_ == nullptr) QSKIP(kNeedsX11);
+  TKeybThread monitor;
+  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  monitor.start();
+  monitor.requestInterruption();
+  QVERIFY(monitor.wait(kTimeoutMs));
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(LastTexts(spy), (QStringList{"", "", ""}));
+}
+
+void KeybThreadTest::PanelTextsFollowTheLocks_data() {
+  QTest::addColumn<bool>("num");
+  QTest::addColumn<bool>("caps");
+  QTest::addColumn<bool>("scroll");
+  QTest::addColumn<QStringList>("texts");
+  QTest::newRow("all off") << false << false << false << QStringList{"", "", ""};
+  QTest::newRow("num") << true << false << false << QStringList{"NUM", "", ""};
+  QTest::newRow("caps") << false << true << false << QStringList{"", "CAPS", ""};
+  QTest::newRow("scroll") << false << false << true << QStringList{"", "", "SCROLL"};
+  QTest::newRow("num and scroll") << true << false << true << QStringList{"NUM", "", "SCROLL"};
+  QTest::newRow("all on") << true << true << true << QStringList{"NUM", "CAPS", "SCROLL"};
+}
+
+void KeybThreadTest::PanelTextsFollowTheLocks() {
+  if (display_ == nullptr) QSKIP(kNeedsX11);
+  QFETCH(bool, num);
+  QFETCH(bool, caps);
+  QFETCH(bool, scroll);
+  QFETCH(QStringList, texts);
+
+  TKeybThread monitor;
+  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  monitor.start();
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+  SetLocks(num, caps, scroll);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), texts, kTimeoutMs);
+  SetLocks(false, false, false);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+}
+
+void KeybThreadTest::HeldKeyShowsUntilReleased_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<bool>("caps_before");
+  QTest::addColumn<QStringList>("held");
+  QTest::addColumn<QStringList>("released");
+  // Scroll Lock's key locks nothing in the default keymap: held is all it shows.
+  QTest::newRow("scroll key held")
+      << "Scroll_Lock" << false << QStringList{"", "", "SCROLL"} << QStringList{"", "", ""};
+  // Switching Caps Lock off: the text stays while the key is down.
+  QTest::newRow("caps switched off")
+      << "Caps_Lock" << true << QStringList{"", "CAPS", ""} << QStringList{"", "", ""};
+  // Switching Num Lock on: the text shows from the key press and stays.
+  QTest::newRow("num switched on")
+      << "Num_Lock" << false << QStringList{"NUM", "", ""} << QStringList{"NUM", "", ""};
+}
+
+void KeybThreadTest::HeldKeyShowsUntilReleased() {
+  if (display_ == nullptr) QSKIP(kNeedsX11);
+  if (xdotool_.isEmpty()) QSKIP("needs xdotool to press keys");
+  QFETCH(QString, key);
+  QFETCH(bool, caps_before);
+  QFETCH(QStringList, held);
+  QFETCH(QStringList, released);
+
+  SetLocks(false, caps_before, false);
+  TKeybThread monitor;
+  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  monitor.start();
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", caps_before ? "CAPS" : "", ""}),
+                            kTimeoutMs);
+
+  // The X server releases what an XTEST client pressed when it disconnects, so the
+  // pressing client stays connected until the release has been seen.
+  QProcess press;
+  press.start(xdotool_, {"keydown", key, "sleep", "30"});
+  QVERIFY(press.waitForStarted(kTimeoutMs));
+  QTRY_VERIFY_WITH_TIMEOUT(KeyIsDown(key), kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), held, kTimeoutMs);
+  QCOMPARE(QProcess::execute(xdotool_, {"keyup", key}), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!KeyIsDown(key), kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), released, kTimeoutMs);
+  press.kill();
+  press.waitForFinished(kTimeoutMs);
+}
+
+void KeybThreadTest::WithoutIndicatorsTheLockedModifiersTell() {
+  if (display_ == nullptr) QSKIP(kNeedsX11);
+  RenameIndicator("Num Lock", "Num Lock (renamed)");
+  RenameIndicator("Caps Lock", "Caps Lock (renamed)");
+  Bool lit = False;
+  QVERIFY(!XkbGetNamedIndicator(display_, XInternAtom(display_, "Caps Lock", False), nullptr, &lit,
+                                nullptr, nullptr));
+
+  TKeybThread monitor;
+  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  monitor.start();
+  SetLocks(true, true, false);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"NUM", "CAPS", ""}), kTimeoutMs);
+  SetLocks(false, false, false);
+  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+
+  RenameIndicator("Num Lock (renamed)", "Num Lock");
+  RenameIndicator("Caps Lock (renamed)", "Caps Lock");
+}
+
+QTEST_MAIN(KeybThreadTest)
+#include "keyb_thread_test.moc"
