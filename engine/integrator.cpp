@@ -1,6 +1,7 @@
 #include "engine/integrator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 
@@ -334,6 +335,7 @@ void Integrator::Run() {
 
   const std::int32_t n = s.StepCount;
   const int width = host_.PictureWidth();
+  assert(width >= 0 && width <= kClearedColumns);  // the envelope holds columns up to 600
   const Chain chain{s.LvlValue.data(), s.LvlPrev.data(), s.LvlCoef.data(), s.MaxLvl,
                     s.Period,          s.HalfPeriod,     s.RightSide};
   const std::int32_t m = chain.m;

@@ -45,7 +45,7 @@ class RunHost {
   virtual int DisplayModeIndex() const = 0;             // ComboBox1: 0 Redraw, else Overlay
   virtual int MethodIndex() const = 0;                  // ComboBox2: 0 rectangle, else trapezoid
   virtual char DecimalSeparator() const = 0;
-  virtual int PictureWidth() const = 0;
+  virtual int PictureWidth() const = 0;  // 0..kClearedColumns
   virtual int PictureHeight() const = 0;
   virtual void ShowMessage(std::string_view text) = 0;  // own message box, no icon
   virtual void SetStatus(std::string_view text) = 0;    // StatusBar1, panel 0
