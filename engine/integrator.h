@@ -113,6 +113,8 @@ class Integrator {
  private:
   void RunRectangle();
   void RunTrapezoid();
+  // One increment of one integrator by each rule. The run's inner loops apply the same
+  // expressions in place, several steps at a time, with the same bits.
   void IntegrateRect(double& value, double x) const;
   void IntegrateTrap(double& value, double& memory, double x) const;
 
