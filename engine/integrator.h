@@ -130,7 +130,7 @@ class Integrator {
   RunHost& host_;
   IntegrationState state_;
   bool running_ = false;
-  std::array<std::int32_t, kClearedColumns + 2> columnStart_{};
+  std::array<std::int64_t, kClearedColumns + 2> columnStart_{};
   // The chain as it was before the steps being advanced together, to replay them one
   // by one when one of them leaves the double range.
   std::array<double, kLevelCount> savedValue_{};

@@ -548,6 +548,15 @@ TEST_F(IntegrationRunTest, ClosingDuringAYieldEndsTheRun) {
   EXPECT_FALSE(engine.Running());
 }
 
+TEST_F(IntegrationRunTest, LargestStepCountRunsUntilClosed) {
+  UseOscillator();
+  host.onYield = [&] { host.closing = true; };
+  Run("0,0001", "2147483647");
+  EXPECT_EQ(state().StepCount, 2147483647);
+  EXPECT_EQ(host.yields, 1);
+  EXPECT_TRUE(host.calls.empty());
+}
+
 TEST_F(IntegrationRunTest, ManualResetDuringAYieldFeedsZeroNext) {
   rows.rows_ = {{"-1", "1", "0"}};  // y' = 1, step 1: y = i - 1
   host.onYield = [&] {
