@@ -82,7 +82,7 @@ std::int32_t FindMaxLvl(const EquationRows& rows);
 bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
                    double& coefficient, double& initial);
 
-// Plot column of step `step` (1..stepCount) on a picture `width` pixels wide: the
+// Plot column of step `step` (1..stepCount, stepCount > 0) on a picture `width` pixels wide: the
 // quotient step / stepCount times width in extended precision, rounded half to even.
 std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width);
 
