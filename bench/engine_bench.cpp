@@ -82,7 +82,9 @@ struct PlainState {
   bool hasPlot = false;
 };
 
-__attribute__((noinline)) void PlainYield(PlainState& s) { benchmark::DoNotOptimize(s); }
+__attribute__((noinline)) void PlainYield(PlainState& s) {
+  benchmark::DoNotOptimize(s);
+}
 
 template <bool kTrapezoid>
 void PlainRun(PlainState& s, int displayMode, int stepCount, int width) {
@@ -191,9 +193,8 @@ const bool kRegistered = [] {
       benchmark::RegisterBenchmark(("BM_Engine/" + rule + "/" + std::to_string(order)).c_str(),
                                    BM_Engine, method, order)
           ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(
-          ("BM_PlainDouble/" + rule + "/" + std::to_string(order)).c_str(), BM_PlainDouble,
-          method, order)
+      benchmark::RegisterBenchmark(("BM_PlainDouble/" + rule + "/" + std::to_string(order)).c_str(),
+                                   BM_PlainDouble, method, order)
           ->Unit(benchmark::kMillisecond);
     }
   }

@@ -1,6 +1,7 @@
 #include "engine/integrator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 
@@ -311,9 +312,9 @@ void Integrator::PrepareColumns(std::int32_t stepCount, int width) {
     i = std::clamp<std::int64_t>(i, 1, n + 1);
     while (i > 1 && ColumnIndex(static_cast<std::int32_t>(i - 1), stepCount, width) >= c) --i;
     while (i <= n && ColumnIndex(static_cast<std::int32_t>(i), stepCount, width) < c) ++i;
-    columnStart_[c] = static_cast<std::int32_t>(i);
+    columnStart_[c] = i;
   }
-  columnStart_[width + 1] = static_cast<std::int32_t>(n + 1);
+  columnStart_[width + 1] = n + 1;
 }
 
 // From this highest order on the run advances many steps together; below it there is too
@@ -334,6 +335,7 @@ void Integrator::Run() {
 
   const std::int32_t n = s.StepCount;
   const int width = host_.PictureWidth();
+  assert(width >= 0 && width <= kClearedColumns);  // the envelope holds columns up to 600
   const Chain chain{s.LvlValue.data(), s.LvlPrev.data(), s.LvlCoef.data(), s.MaxLvl,
                     s.Period,          s.HalfPeriod,     s.RightSide};
   const std::int32_t m = chain.m;
@@ -342,12 +344,12 @@ void Integrator::Run() {
     PrepareColumns(n, width);
     int column = 0;
     while (columnStart_[column + 1] <= 1) ++column;
-    std::int32_t nextColumnStart = columnStart_[column + 1];
+    std::int64_t nextColumnStart = columnStart_[column + 1];
     double summator = s.Summator;
     double range = s.YRange;
 
     // Envelope and scale of step i, whose y is `y`.
-    const auto record = [&](std::int32_t i, double y) {
+    const auto record = [&](std::int64_t i, double y) {
       if (i == nextColumnStart) {
         while (columnStart_[column + 1] <= i) ++column;
         nextColumnStart = columnStart_[column + 1];
@@ -359,7 +361,7 @@ void Integrator::Run() {
     };
     // One step by the plain order; a value that left the double range makes the
     // summator infinite or NaN, and the run stops at that step.
-    const auto plainStep = [&](std::int32_t i) {
+    const auto plainStep = [&](std::int64_t i) {
       const double before = summator;
       Step<kTrapezoid>(chain, summator);
       if (!std::isfinite(summator)) {
@@ -370,18 +372,19 @@ void Integrator::Run() {
       record(i, chain.value[0]);
     };
 
-    std::int32_t i = 1;
+    // 64 bits, so that counting past a StepCount of 2^31 - 1 cannot overflow.
+    std::int64_t i = 1;
     while (i <= n) {
-      const std::int32_t segmentEnd = std::min<std::int64_t>(
-          n, (std::int64_t{i} - 1) / kYieldInterval * kYieldInterval + kYieldInterval);
+      const std::int64_t segmentEnd =
+          std::min<std::int64_t>(n, (i - 1) / kYieldInterval * kYieldInterval + kYieldInterval);
       if (m >= kWavefrontOrder) {
-        const std::int32_t first = i;
-        const std::int32_t count = segmentEnd - first + 1;
+        const std::int64_t first = i;
+        const auto count = static_cast<std::int32_t>(segmentEnd - first + 1);
         std::copy_n(chain.value, m + 1, savedValue_.begin());
         if (kTrapezoid) std::copy_n(chain.prev, m + 1, savedPrev_.begin());
         const double savedSummator = summator;
         const int savedColumn = column;
-        const std::int32_t savedNextColumnStart = nextColumnStart;
+        const std::int64_t savedNextColumnStart = nextColumnStart;
         const std::int32_t failed = AdvanceSegment<kTrapezoid>(
             chain, summator, count, [&](std::int32_t k, double y) { record(first + k, y); });
         if (failed < count) {

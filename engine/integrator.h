@@ -45,7 +45,7 @@ class RunHost {
   virtual int DisplayModeIndex() const = 0;             // ComboBox1: 0 Redraw, else Overlay
   virtual int MethodIndex() const = 0;                  // ComboBox2: 0 rectangle, else trapezoid
   virtual char DecimalSeparator() const = 0;
-  virtual int PictureWidth() const = 0;
+  virtual int PictureWidth() const = 0;  // 0..kClearedColumns
   virtual int PictureHeight() const = 0;
   virtual void ShowMessage(std::string_view text) = 0;  // own message box, no icon
   virtual void SetStatus(std::string_view text) = 0;    // StatusBar1, panel 0
@@ -82,7 +82,7 @@ std::int32_t FindMaxLvl(const EquationRows& rows);
 bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
                    double& coefficient, double& initial);
 
-// Plot column of step `step` (1..stepCount) on a picture `width` pixels wide: the
+// Plot column of step `step` (1..stepCount, stepCount > 0) on a picture `width` pixels wide: the
 // quotient step / stepCount times width in extended precision, rounded half to even.
 std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width);
 
@@ -113,6 +113,8 @@ class Integrator {
  private:
   void RunRectangle();
   void RunTrapezoid();
+  // One increment of one integrator by each rule. The run's inner loops apply the same
+  // expressions in place, several steps at a time, with the same bits.
   void IntegrateRect(double& value, double x) const;
   void IntegrateTrap(double& value, double& memory, double x) const;
 
@@ -128,7 +130,7 @@ class Integrator {
   RunHost& host_;
   IntegrationState state_;
   bool running_ = false;
-  std::array<std::int32_t, kClearedColumns + 2> columnStart_{};
+  std::array<std::int64_t, kClearedColumns + 2> columnStart_{};
   // The chain as it was before the steps being advanced together, to replay them one
   // by one when one of them leaves the double range.
   std::array<double, kLevelCount> savedValue_{};

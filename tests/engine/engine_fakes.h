@@ -34,10 +34,7 @@ struct FakeHost : RunHost {
   void SetStepText(std::string_view text) override { step = text; }
   std::string StepCountText() const override { return stepCount; }
   bool AutoReset() const override { return autoReset; }
-  int DisplayModeIndex() const override {
-    ++modeReads;
-    return displayMode;
-  }
+  int DisplayModeIndex() const override { return displayMode; }
   int MethodIndex() const override { return method; }
   char DecimalSeparator() const override { return separator; }
   int PictureWidth() const override { return width; }
@@ -70,7 +67,6 @@ struct FakeHost : RunHost {
   std::function<void()> onYield;
   std::function<void(std::string_view)> onPaint;
 
-  mutable int modeReads = 0;
   int yields = 0;
   std::vector<std::string> messages;
   std::vector<std::string> statuses;

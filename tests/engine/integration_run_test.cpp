@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/errors.h"
@@ -149,24 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{100, 100, 494}));
 
 class EnvelopeColumnsTest : public IntegrationRunTest,
-                            public ::testing::WithParamInterface<std::int32_t> {};
+                            public ::testing::WithParamInterface<std::tuple<int, std::int32_t>> {};
 
 TEST_P(EnvelopeColumnsTest, EachColumnHoldsItsLastStep) {
   // y' = 1 with step 1 gives y = i - 1 after step i, so each column's peak names the
   // last step that fell into it.
-  const std::int32_t n = GetParam();
+  const auto [width, n] = GetParam();
   rows.rows_ = {{"-1", "1", "0"}};
+  host.width = width;
   Run("1", std::to_string(n));
   std::vector<double> expected(kClearedColumns + 1, 0.0);
-  for (std::int32_t i = 1; i <= n; ++i) expected[ColumnIndex(i, n, 494)] = i - 1;
+  for (std::int32_t i = 1; i <= n; ++i) expected[ColumnIndex(i, n, width)] = i - 1;
   for (int c = 1; c <= kClearedColumns; ++c) {
     ASSERT_EQ(state().ColumnPeak[c], expected[c]) << "column " << c;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(StepCounts, EnvelopeColumnsTest,
-                         ::testing::Values(1, 2, 7, 100, 493, 494, 495, 988, 989, 9999, 100000,
-                                           1000003));
+                         ::testing::Combine(::testing::Values(494),
+                                            ::testing::Values(1, 2, 7, 100, 493, 494, 495, 988, 989,
+                                                              9999, 100000, 1000003)));
+INSTANTIATE_TEST_SUITE_P(Widths, EnvelopeColumnsTest,
+                         ::testing::Combine(::testing::Values(0, 1, 3, 599, 600),
+                                            ::testing::Values(1, 2, 599, 1200, 100001)));
 
 TEST_F(IntegrationRunTest, HundredStepsReachOnlyTheirColumns) {
   rows.rows_ = {{"0", "0", "1"}};  // y = 1 throughout
@@ -540,6 +546,15 @@ TEST_F(IntegrationRunTest, ClosingDuringAYieldEndsTheRun) {
   EXPECT_EQ(host.yields, 1);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_FALSE(engine.Running());
+}
+
+TEST_F(IntegrationRunTest, LargestStepCountRunsUntilClosed) {
+  UseOscillator();
+  host.onYield = [&] { host.closing = true; };
+  Run("0,0001", "2147483647");
+  EXPECT_EQ(state().StepCount, 2147483647);
+  EXPECT_EQ(host.yields, 1);
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(IntegrationRunTest, ManualResetDuringAYieldFeedsZeroNext) {

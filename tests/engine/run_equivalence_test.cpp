@@ -167,7 +167,7 @@ TEST_P(RunEquivalenceTest, SameBitsAsStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     OrdersAndCounts, RunEquivalenceTest,
-    ::testing::Combine(::testing::Values(0, 1), ::testing::Values(1, 2, 10, 17, 100, 700),
+    ::testing::Combine(::testing::Values(0, 1), ::testing::Values(1, 2, 3, 10, 17, 100, 700),
                        ::testing::Values(1, 988, 9999, 10000, 10001, 30007, 100000)));
 
 TEST(RunEquivalenceOverflowTest, StopsAtTheSameStepWithTheSameState) {
