@@ -76,7 +76,7 @@ caps_panel=$(panel_region StatusBar1Panel2)
 
 matchbox-window-manager -use_titlebar yes >"$work/wm.log" 2>&1 &
 pids+=($!)
-wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+wait_for 300 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 
 program_pid=
 window=
@@ -88,10 +88,20 @@ start_program() {
   "$program" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
-  wait_for 150 program_window || fail "no window of the program appeared"
-  # The first paint follows the mapping; a screenshot that succeeds comes after it.
-  wait_for 50 shot "$work/first.png" || fail "no screenshot of the window"
-  sleep 0.5
+  wait_for 300 program_window || fail "no window of the program appeared within 30 s"
+  # Clicks land where the window is: wait until the window manager has given it its
+  # place and the focus.
+  wait_for 100 window_settled || fail "the window did not settle and take the focus"
+}
+geometry=
+window_settled() {
+  local now
+  now=$(xdotool getwindowgeometry "$window" 2>/dev/null) || return 1
+  [ "$((window))" = "$(xdotool getactivewindow 2>/dev/null)" ] || return 1
+  [ "$now" = "$geometry" ] && return 0
+  geometry=$now
+  sleep 0.2
+  return 1
 }
 shot() { import -window "$window" "png:$1" 2>/dev/null; }
 
