@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Drives the real program in an X session, as a user would: the title the X server
-# holds, a run of y'' = -y seen in a screenshot, the lock-key panels, and the end of
-# the program when its window is closed, at rest and in the middle of a long run.
+# holds, a run of y'' = -y seen in a screenshot, the lock-key panels, a close refused
+# while help is shown, and the end of the program when its window is closed, at rest
+# and in the middle of a long run.
 # Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
-#   torvik_e2e.sh PROGRAM MAIN_FORM.ui PROBE
+#   torvik_e2e.sh PROGRAM MAIN_FORM.ui HELP_FORM.ui PROBE
 # TORVIK_E2E_KEEP=FOLDER keeps the screenshots and logs there.
 set -euo pipefail
 
 program=$1
 form=$2
-probe=$3
+help_form=$3
+probe=$4
 title="Интегратор V7 by Trelmor 'n' ZEL Software"
+help_title="Интегратор V7: справка"
 export LC_ALL=C.UTF-8  # xprop and wmctrl print the title in the locale's encoding
 
 work=$(mktemp -d)
@@ -53,11 +56,14 @@ done
 
 # Client-area position of a control, from the main window's form.
 declare -A center
-for control in Edit2 Edit3 Edit4 Edit5 SpeedButton5 BitBtn1; do
+for control in Edit2 Edit3 Edit4 Edit5 SpeedButton5 BitBtn1 BitBtn2; do
   read -r x y w h < <("$probe" geometry "$form" "$control") ||
     fail "no position of $control in $form"
   center[$control]="$((x + w / 2)) $((y + h / 2))"
 done
+read -r x y w h < <("$probe" geometry "$help_form" Button1) ||
+  fail "no position of Button1 in $help_form"
+help_ok="$((x + w / 2)) $((y + h / 2))"
 read -r plot_x plot_y plot_w plot_h < <("$probe" geometry "$form" PaintBox1) ||
   fail "no position of PaintBox1 in $form"
 plot_area="$plot_x $plot_y $plot_w $plot_h"
@@ -142,6 +148,14 @@ panel_same() {
   shot "$work/panel.png" && [ "$("$probe" differ "$work/base.png" "$work/panel.png" $1)" -eq 0 ]
 }
 
+help_window=
+help_shown() {
+  help_window=$(wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" -v title="$help_title" \
+    '$3 == pid { id = $1; $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); if ($0 == title) { print id; exit } }')
+  [ -n "$help_window" ]
+}
+help_hidden() { ! help_shown; }
+
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 close_and_expect_clean_end() {
   wmctrl -i -c "$window"
@@ -183,6 +197,19 @@ xdotool key Caps_Lock Num_Lock sleep 30 &
 pids+=($!)
 wait_for 50 panel_same "$caps_panel" || fail "the CAPS panel did not clear"
 wait_for 50 panel_same "$num_panel" || fail "the NUM panel did not clear"
+
+step "a close of the main window is refused while help is shown"
+click BitBtn2
+wait_for 100 help_shown || fail "no help window after \"Помощь\""
+wmctrl -i -c "$window"
+sleep 1  # a close that is carried out takes the window away well within this time
+program_ended && fail "the program ended on a close while help was shown"
+wmctrl -l | grep -q "^$window " ||
+  fail "the main window closed while help was shown"
+# shellcheck disable=SC2086 # the center is "x y"
+xdotool mousemove --window "$help_window" $help_ok click 1
+wait_for 100 help_hidden || fail "\"OK\" did not hide the help window"
+wait_for 100 window_settled || fail "the main window did not take the focus back"
 
 step "closing the window ends the program"
 close_and_expect_clean_end
