@@ -81,8 +81,14 @@ num_panel=$(panel_region StatusBar1Panel1)
 caps_panel=$(panel_region StatusBar1Panel2)
 
 matchbox-window-manager -use_titlebar yes >"$work/wm.log" 2>&1 &
-pids+=($!)
-wait_for 300 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+wm_pid=$!
+pids+=("$wm_pid")
+wm_up() { kill -0 "$wm_pid" 2>/dev/null && wmctrl -m >/dev/null 2>&1; }
+if ! wait_for 300 wm_up; then
+  echo "--- window manager output on $DISPLAY:" >&2
+  cat "$work/wm.log" >&2
+  fail "the window manager did not start"
+fi
 
 program_pid=
 window=
