@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
@@ -67,6 +68,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+
+  // The authorship label's drawn text effect: a soft bronze shadow.
+  auto* shadow = new QGraphicsDropShadowEffect(ui_->sLabelFX1);
+  shadow->setOffset(1, 1);
+  shadow->setBlurRadius(3);
+  shadow->setColor(QColor(107, 79, 29));
+  ui_->sLabelFX1->setGraphicsEffect(shadow);
 
   torvik::app::ApplySkin(this, QStringLiteral("Golden"));
   // Labels fit their captions, as the form's auto-sized labels do.

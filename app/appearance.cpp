@@ -41,8 +41,12 @@ void SetUpWindowLook(QWidget* window, QColor background) {
 QString FindSkinFile(const QString& skinName) {
   const QString relative = skinName + QStringLiteral("/skin.qss");
   QStringList dirs;
-  if (QCoreApplication::instance())
-    dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/skins");
+  if (QCoreApplication::instance()) {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    dirs << bin.filePath(QStringLiteral("skins"));
+    // An installed tree that was moved as a whole.
+    dirs << bin.filePath(QStringLiteral(TORVIK_SKIN_DIR_FROM_BIN));
+  }
   dirs << QStringLiteral(TORVIK_SKIN_DIR);
   for (const QString& dir : dirs) {
     const QString path = QDir(dir).filePath(relative);

@@ -24,7 +24,8 @@ QIcon ProgramIcon();
 void SetUpWindowLook(QWidget* window, QColor background);
 
 // Where the skin's style sheet is looked for: next to the executable (build tree), then
-// the installed data directory. Empty when neither holds it.
+// the data directory of the installed tree (relative to the executable, then as
+// configured). Empty when none holds it.
 QString FindSkinFile(const QString& skinName);
 // Applies the skin to `window`; false (and the plain look) when it cannot be read.
 bool ApplySkin(QWidget* window, const QString& skinName);

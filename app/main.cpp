@@ -3,6 +3,9 @@
 // is closed.
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
@@ -15,6 +18,11 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(torvik::app::ApplicationTitle());
   QApplication::setFont(torvik::app::ProgramFont());
   QApplication::setWindowIcon(torvik::app::ProgramIcon());
+  // Qt's own dialogs and buttons speak the user's language where Qt has it.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
 
   TForm1 form1;
   TForm2 form2;

@@ -22,6 +22,149 @@ inline double TrapezoidRule(double value, double memory, double x, long double p
                              (static_cast<long double>(x) - memory) * halfPeriod);
 }
 
+// The same expressions for the run's inner loops, each storing its rounded result in
+// place. On x86-64 the compiler would pass every rounded value through an SSE register
+// and a second store; the x87 sequences below round once, by the store itself, and give
+// the same bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+inline void StoreRectangle(double& value, const double& x, const double& period) {
+  asm("fldl %[x]\n\tfmull %[p]\n\tfaddl %[v]\n\tfstpl %[v]"
+      : [v] "+m"(value)
+      : [x] "m"(x), [p] "m"(period)
+      : "st");
+}
+
+inline void StoreTrapezoid(double& value, const double& memory, const double& x,
+                           const double& period, const double& halfPeriod) {
+  asm("fldl %[mem]\n\tfmull %[p]\n\tfaddl %[v]\n\t"
+      "fldl %[x]\n\tfsubl %[mem]\n\tfmull %[h]\n\tfaddp\n\tfstpl %[v]"
+      : [v] "+m"(value)
+      : [mem] "m"(memory), [x] "m"(x), [p] "m"(period), [h] "m"(halfPeriod)
+      : "st", "st(1)");
+}
+
+// sum = value * coef + sum
+inline void StoreTerm(double& sum, const double& value, const double& coef) {
+  asm("fldl %[v]\n\tfmull %[c]\n\tfaddl %[s]\n\tfstpl %[s]"
+      : [s] "+m"(sum)
+      : [v] "m"(value), [c] "m"(coef)
+      : "st");
+}
+
+// result = sum + rightSide
+inline void StoreSum(double& result, const double& sum, const double& rightSide) {
+  asm("fldl %[s]\n\tfaddl %[r]\n\tfstpl %[out]"
+      : [out] "=m"(result)
+      : [s] "m"(sum), [r] "m"(rightSide)
+      : "st");
+}
+#else
+inline void StoreRectangle(double& value, const double& x, const double& period) {
+  value = RectangleRule(value, x, period);
+}
+
+inline void StoreTrapezoid(double& value, const double& memory, const double& x,
+                           const double& period, const double& halfPeriod) {
+  value = TrapezoidRule(value, memory, x, period, halfPeriod);
+}
+
+inline void StoreTerm(double& sum, const double& value, const double& coef) {
+  sum = static_cast<double>(static_cast<long double>(value) * coef + sum);
+}
+
+inline void StoreSum(double& result, const double& sum, const double& rightSide) {
+  result = static_cast<double>(static_cast<long double>(sum) + rightSide);
+}
+#endif
+
+// The chain of integrators of one run, as the inner loops see it.
+struct Chain {
+  double* __restrict value;
+  double* __restrict prev;
+  const double* __restrict coef;
+  std::int32_t m;
+  double period;
+  double halfPeriod;
+  double rightSide;
+};
+
+// Advances integrator j with input x by the method's rule.
+template <bool kTrapezoid>
+inline void Advance(const Chain& ch, std::int32_t j, const double& x) {
+  if constexpr (kTrapezoid) {
+    // x is read from where it lies: a copy would add a store and a load to every step's
+    // chain through the summator.
+    StoreTrapezoid(ch.value[j], ch.prev[j], x, ch.period, ch.halfPeriod);
+    ch.prev[j] = x;
+  } else {
+    StoreRectangle(ch.value[j], x, ch.period);
+  }
+}
+
+// One step of the whole chain; the new summator replaces the one fed to the top.
+template <bool kTrapezoid>
+inline void Step(const Chain& ch, double& summator) {
+  const std::int32_t m = ch.m;
+  for (std::int32_t j = 0; j < m; ++j) Advance<kTrapezoid>(ch, j, ch.value[j + 1]);
+  Advance<kTrapezoid>(ch, m, summator);
+  double sum = 0;
+  for (std::int32_t j = 0; j <= m; ++j) StoreTerm(sum, ch.value[j], ch.coef[j]);
+  StoreSum(summator, sum, ch.rightSide);
+}
+
+// `count` steps of the chain as one wavefront: at time t, step s advances integrator
+// t - 2s, so up to MaxLvl / 2 + 1 steps are under way at once and their summator sums,
+// each a chain of dependent rounded adds, grow side by side. The work of one time does
+// not depend on itself, and every integrator still sees exactly the inputs of the
+// step-by-step order: integrator j + 1 has been advanced by step s - 1 one time earlier
+// and by step s not yet, and integrator m of step s comes two times after the summator
+// of step s - 1 is complete. record(s, y) is called for each step in order once its
+// summator is known. Returns the first step whose summator is not finite, or count; the
+// chain is then partly advanced beyond it.
+template <bool kTrapezoid, class Record>
+inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32_t count,
+                                   Record&& record) {
+  constexpr std::int32_t kRing = 512;  // more than the steps under way at once
+  static_assert(kRing > kMaxOrder / 2 + 1);
+  constexpr std::int32_t kMask = kRing - 1;
+  double sum[kRing];
+  double y[kRing];
+  const std::int32_t m = ch.m;
+  const double* const coef = ch.coef;
+  double* const value = ch.value;
+
+  const std::int32_t lastTime = m + 2 * (count - 1);
+  for (std::int32_t t = 0; t <= lastTime; ++t) {
+    std::int32_t s = t > m ? (t - m + 1) / 2 : 0;
+    std::int32_t last = std::min(count - 1, t / 2);
+    if (t - 2 * s == m) {
+      double& stepSum = sum[s & kMask];
+      Advance<kTrapezoid>(ch, m, summator);
+      StoreTerm(stepSum, value[m], coef[m]);
+      StoreSum(summator, stepSum, ch.rightSide);
+      if (!std::isfinite(summator)) return s;
+      record(s, y[s & kMask]);
+      ++s;
+    }
+    // The step that starts at this time, on integrator 0, opens its sum.
+    const bool starts = t % 2 == 0 && t / 2 < count;
+    if (starts) --last;
+    for (; s <= last; ++s) {
+      const std::int32_t j = t - 2 * s;
+      Advance<kTrapezoid>(ch, j, value[j + 1]);
+      StoreTerm(sum[s & kMask], value[j], coef[j]);
+    }
+    if (starts) {
+      const std::int32_t first = (t / 2) & kMask;
+      sum[first] = 0;
+      Advance<kTrapezoid>(ch, 0, value[1]);
+      StoreTerm(sum[first], value[0], coef[0]);
+      y[first] = value[0];
+    }
+  }
+  return count;
+}
+
 // Marks the integrator busy for the lifetime of a run, on every way out of it.
 class RunningFlag {
  public:
@@ -173,6 +316,10 @@ void Integrator::PrepareColumns(std::int32_t stepCount, int width) {
   columnStart_[width + 1] = static_cast<std::int32_t>(n + 1);
 }
 
+// From this highest order on the run advances many steps together; below it there is too
+// little work per step to overlap.
+constexpr std::int32_t kWavefrontOrder = 2;
+
 template <bool kTrapezoid>
 void Integrator::Run() {
   RunningFlag busy(running_);
@@ -187,55 +334,82 @@ void Integrator::Run() {
 
   const std::int32_t n = s.StepCount;
   const int width = host_.PictureWidth();
-  const std::int32_t m = s.MaxLvl;
-  double* const value = s.LvlValue.data();
-  double* const prev = s.LvlPrev.data();
-  const long double period = s.Period;
-  const long double halfPeriod = s.HalfPeriod;
+  const Chain chain{s.LvlValue.data(), s.LvlPrev.data(), s.LvlCoef.data(), s.MaxLvl,
+                    s.Period,          s.HalfPeriod,     s.RightSide};
+  const std::int32_t m = chain.m;
 
   if (n > 0) {
     PrepareColumns(n, width);
     int column = 0;
     while (columnStart_[column + 1] <= 1) ++column;
     std::int32_t nextColumnStart = columnStart_[column + 1];
+    double summator = s.Summator;
+    double range = s.YRange;
 
-    for (std::int32_t i = 1; i <= n; ++i) {
-      if constexpr (kTrapezoid) {
-        for (std::int32_t j = 0; j < m; ++j) {
-          const double x = value[j + 1];
-          value[j] = TrapezoidRule(value[j], prev[j], x, period, halfPeriod);
-          prev[j] = x;
-        }
-        const double x = s.Summator;
-        value[m] = TrapezoidRule(value[m], prev[m], x, period, halfPeriod);
-        prev[m] = x;
-      } else {
-        for (std::int32_t j = 0; j < m; ++j)
-          value[j] = RectangleRule(value[j], value[j + 1], period);
-        value[m] = RectangleRule(value[m], s.Summator, period);
-      }
-      s.Summator = EvalSummator();
-      // A value that left the double range makes the summator infinite or NaN.
-      if (!std::isfinite(s.Summator)) throw FloatError::Overflow();
-
+    // Envelope and scale of step i, whose y is `y`.
+    const auto record = [&](std::int32_t i, double y) {
       if (i == nextColumnStart) {
         while (columnStart_[column + 1] <= i) ++column;
         nextColumnStart = columnStart_[column + 1];
       }
-      const double y = value[0];
       double& peak = s.ColumnPeak[column];
       if (std::fabs(peak) < std::fabs(y)) peak = y;
       // A zero range sets no scale yet, so the next curve establishes it.
-      if ((redraw || !s.HasPlot || s.YRange == 0) && std::fabs(y) > std::fabs(s.YRange)) {
-        s.YRange = y;
+      if ((redraw || !s.HasPlot || range == 0) && std::fabs(y) > std::fabs(range)) range = y;
+    };
+    // One step by the plain order; a value that left the double range makes the
+    // summator infinite or NaN, and the run stops at that step.
+    const auto plainStep = [&](std::int32_t i) {
+      const double before = summator;
+      Step<kTrapezoid>(chain, summator);
+      if (!std::isfinite(summator)) {
+        s.Summator = before;
+        s.YRange = range;
+        throw FloatError::Overflow();
       }
+      record(i, chain.value[0]);
+    };
 
-      if (i % kYieldInterval == 0) {
+    std::int32_t i = 1;
+    while (i <= n) {
+      const std::int32_t segmentEnd = std::min<std::int64_t>(
+          n, (std::int64_t{i} - 1) / kYieldInterval * kYieldInterval + kYieldInterval);
+      if (m >= kWavefrontOrder) {
+        const std::int32_t first = i;
+        const std::int32_t count = segmentEnd - first + 1;
+        std::copy_n(chain.value, m + 1, savedValue_.begin());
+        if (kTrapezoid) std::copy_n(chain.prev, m + 1, savedPrev_.begin());
+        const double savedSummator = summator;
+        const int savedColumn = column;
+        const std::int32_t savedNextColumnStart = nextColumnStart;
+        const std::int32_t failed = AdvanceSegment<kTrapezoid>(
+            chain, summator, count, [&](std::int32_t k, double y) { record(first + k, y); });
+        if (failed < count) {
+          // Replay the segment step by step so that it stops exactly where it overflows.
+          // Recording the steps before it again changes no peak and no range.
+          std::copy_n(savedValue_.begin(), m + 1, chain.value);
+          if (kTrapezoid) std::copy_n(savedPrev_.begin(), m + 1, chain.prev);
+          summator = savedSummator;
+          column = savedColumn;
+          nextColumnStart = savedNextColumnStart;
+          for (std::int32_t k = 0; k <= failed; ++k) plainStep(first + k);
+        }
+        i = segmentEnd + 1;
+      }
+      for (; i <= segmentEnd; ++i) plainStep(i);
+
+      if (segmentEnd % kYieldInterval == 0) {
+        s.Summator = summator;
+        s.YRange = range;
         host_.ProcessEvents();
         if (host_.Closing()) return;
+        // What the window may have changed meanwhile: the manual reset, the display mode.
+        summator = s.Summator;
         redraw = host_.DisplayModeIndex() == 0;
       }
     }
+    s.Summator = summator;
+    s.YRange = range;
   }
 
   host_.PaintGrid();

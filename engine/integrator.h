@@ -129,6 +129,10 @@ class Integrator {
   IntegrationState state_;
   bool running_ = false;
   std::array<std::int32_t, kClearedColumns + 2> columnStart_{};
+  // The chain as it was before the steps being advanced together, to replay them one
+  // by one when one of them leaves the double range.
+  std::array<double, kLevelCount> savedValue_{};
+  std::array<double, kLevelCount> savedPrev_{};
 };
 
 }  // namespace torvik

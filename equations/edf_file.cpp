@@ -1,11 +1,12 @@
 #include "equations/edf_file.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "engine/errors.h"
+#include "equations/whole_file_writer.h"
 
 namespace torvik::equations {
 
@@ -101,45 +102,67 @@ LoadOutcome LoadEquationBytes(EquationTable& table, std::string_view bytes,
   return parsed.outcome;
 }
 
+namespace {
+
+// The file's bytes in pieces, gathered in one buffer that is reused: a 100000-row table
+// is 300000 short lines, and one allocation of the whole file costs more in page faults
+// than its writes.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+    buffer_.resize(kCapacity);
+  }
+
+  void Line(std::string_view line) {
+    if (kCapacity - used_ < line.size() + kLineEnd.size()) {
+      Flush();
+      if (line.size() + kLineEnd.size() > kCapacity) {
+        sink_(line);
+        line = {};
+      }
+    }
+    char* out = std::copy(line.begin(), line.end(), buffer_.data() + used_);
+    *out++ = '\r';
+    *out++ = '\n';
+    used_ = static_cast<std::size_t>(out - buffer_.data());
+  }
+
+  void Flush() {
+    if (used_ > 0) sink_(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 256 * 1024;
+  const std::function<void(std::string_view)>& sink_;
+  std::string buffer_;
+  std::size_t used_ = 0;
+};
+
+void WriteEquationFile(const EquationTable::Lists& lists,
+                       const std::function<void(std::string_view)>& sink) {
+  ChunkWriter writer(sink);
+  writer.Line(kSignature);
+  writer.Line(kFirstMarker);
+  for (int column = 0; column < kColumnCount; ++column) {
+    for (const std::string& entry : lists[column]) writer.Line(entry);
+    writer.Line(kEndMarkers[column]);
+  }
+  writer.Flush();
+}
+
+}  // namespace
+
 std::string EquationFileBytes(const EquationTable::Lists& lists) {
-  std::size_t size = kSignature.size() + kFirstMarker.size() + 4 * kLineEnd.size();
-  for (int column = 0; column < kColumnCount; ++column) {
-    size += kEndMarkers[column].size();
-    for (const std::string& entry : lists[column]) size += entry.size() + kLineEnd.size();
-  }
   std::string bytes;
-  bytes.reserve(size);
-  auto writeLine = [&bytes](std::string_view line) {
-    bytes.append(line);
-    bytes.append(kLineEnd);
-  };
-  writeLine(kSignature);
-  writeLine(kFirstMarker);
-  for (int column = 0; column < kColumnCount; ++column) {
-    for (const std::string& entry : lists[column]) writeLine(entry);
-    writeLine(kEndMarkers[column]);
-  }
+  WriteEquationFile(lists, [&bytes](std::string_view chunk) { bytes.append(chunk); });
   return bytes;
 }
 
 void SaveEquationFile(const EquationTable& table, const QString& fileName) {
-  const std::string bytes = EquationFileBytes(table.AllLists());
-  QSaveFile file(fileName);
-  file.setDirectWriteFallback(true);
-  // Unbuffered, so that a short write (a full disk, a file size limit) is seen here: a
-  // buffered QSaveFile loses it in the flush at commit and would put the cut file in place.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    ThrowFileError("Cannot create file", fileName, file.errorString());
-  // A short write returns what got through without a reason; writing the rest again then
-  // fails with the system's reason.
-  for (std::size_t done = 0; done < bytes.size();) {
-    const qint64 written =
-        file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
-    if (written <= 0) ThrowFileError("Cannot write file", fileName, file.errorString());
-    done += static_cast<std::size_t>(written);
-  }
-  if (!file.commit()) ThrowFileError("Cannot write file", fileName, file.errorString());
-  // On the error paths the QSaveFile, not committed, removes its temporary file.
+  WholeFileWriter file(fileName);
+  WriteEquationFile(table.AllLists(), [&file](std::string_view chunk) { file.Write(chunk); });
+  file.Commit();
 }
 
 LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,

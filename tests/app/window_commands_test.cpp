@@ -50,6 +50,10 @@ class WindowCommandsTest : public QObject {
 
  private slots:
   void init() {
+    // Export looks for its file names in the working directory first: a fresh one each time.
+    workDir_ = std::make_unique<QTemporaryDir>();
+    previousDir_ = QDir::currentPath();
+    QDir::setCurrent(workDir_->path());
     windows_ = std::make_unique<ProgramWindows>();
     form1_ = windows_->main.get();
     form2_ = windows_->help.get();
@@ -59,6 +63,8 @@ class WindowCommandsTest : public QObject {
   void cleanup() {
     watcher_.reset();
     windows_.reset();
+    QDir::setCurrent(previousDir_);
+    workDir_.reset();
   }
 
   void RunOfTheOscillator_data() {
@@ -199,6 +205,31 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(form1_->State().Summator, 0.0);
   }
 
+  // The hidden scale buttons are wired, though nothing shows them.
+  void ScaleButtonsChangeStepAndScale() {
+    const QString sep(form1_->DecimalSeparator());
+    auto* step = form1_->findChild<QLineEdit*>("Edit1");
+    ClickHidden("SpeedButton1");  // no plot: only the step changes
+    QCOMPARE(step->text(), QString("5E-5"));
+    QVERIFY(!form1_->Picture().Exists());
+    ClickHidden("SpeedButton2");
+    QCOMPARE(step->text(), "0" + sep + "0001");
+    ClickHidden("SpeedButton3");  // no plot: nothing at all
+    QCOMPARE(form1_->State().YRange, 0.0);
+
+    EnterOscillator();
+    Choose("ComboBox1", 1);
+    Click("BitBtn1");
+    const double range = form1_->State().YRange;
+    ClickHidden("SpeedButton3");  // Overlay keeps the doubled scale for the re-run
+    QCOMPARE(form1_->State().YRange, 2 * range);
+    const QString top = Label("Label11")->text();
+    QCOMPARE(QString(top).replace(sep, ".").toDouble(), 2 * std::abs(range));
+    ClickHidden("SpeedButton4");
+    QCOMPARE(form1_->State().YRange, range);
+    QVERIFY(watcher_->Seen().isEmpty());
+  }
+
   void SaveAndLoadThroughTheButtons() {
     QTemporaryDir dir;
     const QString path = dir.filePath("oscillator");  // no suffix is added
@@ -227,14 +258,12 @@ class WindowCommandsTest : public QObject {
   }
 
   void CancelledDialogChangesNothing() {
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
     form1_->SetFileNameProvider([](QFileDialog::AcceptMode) { return QString(); });
     EnterOscillator();
     Click("SpeedButton7");
     Click("SpeedButton6");
     QCOMPARE(form1_->Table().RowCount(), 2);
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(QDir::current().isEmpty());
     QVERIFY(watcher_->Seen().isEmpty());
   }
 
@@ -381,6 +410,7 @@ class WindowCommandsTest : public QObject {
   void Click(const char* name) {
     QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
   }
+  void ClickHidden(const char* name) { form1_->findChild<QAbstractButton*>(name)->click(); }
   void Choose(const char* combo, int index) {
     auto* box = form1_->findChild<QComboBox*>(combo);
     for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
@@ -401,6 +431,8 @@ class WindowCommandsTest : public QObject {
   TForm1* form1_ = nullptr;
   TForm2* form2_ = nullptr;
   std::unique_ptr<MessageBoxWatcher> watcher_;
+  std::unique_ptr<QTemporaryDir> workDir_;
+  QString previousDir_;
 };
 
 int RunWindowCommandsTest(int argc, char** argv) {

@@ -15,6 +15,7 @@
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
+#include "app/appearance.h"
 #include "app_tests.h"
 #include "program_windows.h"
 
@@ -198,6 +199,24 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(form1_->palette().color(QPalette::Window), QColor(210, 183, 125));
     QVERIFY(form1_->windowIcon().availableSizes().contains(QSize(32, 32)));
     QVERIFY(qApp->applicationDisplayName() == qApp->applicationName());
+    // The stand-in for "MS Sans Serif" 8 pt.
+    QCOMPARE(QFontInfo(form1_->font()).family(), QString("Liberation Sans"));
+    QCOMPARE(QFontInfo(form1_->font()).pixelSize(), 11);
+    QCOMPARE(QFontInfo(form2_->font()).family(), QString("Liberation Sans"));
+  }
+
+  void SkinIsFoundNextToTheExecutable() {
+    QCOMPARE(torvik::app::FindSkinFile("Golden"),
+             QCoreApplication::applicationDirPath() + "/skins/Golden/skin.qss");
+    QVERIFY(form1_->styleSheet().contains("QPushButton"));
+    QVERIFY(form2_->styleSheet().isEmpty());  // help has no skin
+  }
+
+  void MissingSkinLeavesThePlainLook() {
+    QWidget window;
+    QVERIFY(torvik::app::FindSkinFile("NoSuchSkin").isEmpty());
+    QVERIFY(!torvik::app::ApplySkin(&window, "NoSuchSkin"));
+    QVERIFY(window.styleSheet().isEmpty());
   }
 
   void StatusBarPanels() {

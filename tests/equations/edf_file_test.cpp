@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -249,6 +250,20 @@ TEST_F(EdfFiles, EveryEntryByteSurvivesSaveAndLoad) {
   EquationTable loaded;
   EXPECT_EQ(LoadEquationFile(loaded, Path("bytes.edf"), noMessage_), LoadOutcome::Loaded);
   EXPECT_EQ(loaded.AllLists(), lists);
+}
+
+// Entries longer than the writer's buffer, around and between short ones.
+TEST_F(EdfFiles, LongEntriesSurviveSaveAndLoad) {
+  std::string longText(600000, 'x');
+  for (std::size_t i = 0; i < longText.size(); i += 997)
+    longText[i] = static_cast<char>('0' + i % 10);
+  const Lists lists = {{{longText, "1"}, {"2", longText}, {longText, longText}}};
+  SaveEquationFile(Table(lists), Path("long.edf"));
+  EquationTable loaded;
+  EXPECT_EQ(LoadEquationFile(loaded, Path("long.edf"), noMessage_), LoadOutcome::Loaded);
+  EXPECT_TRUE(loaded.AllLists() == lists);
+  EXPECT_EQ(QFileInfo(Path("long.edf")).size(),
+            static_cast<qint64>(kEmptyFile.size() + 4 * longText.size() + 2 + 6 * 2));
 }
 
 TEST_F(EdfFiles, LoadOfMissingFileNamesPathAndReason) {

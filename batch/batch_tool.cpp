@@ -1,0 +1,244 @@
+#include "batch/batch_tool.h"
+
+#include <QBuffer>
+#include <QLocale>
+#include <charconv>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/integrator.h"
+#include "equations/codec.h"
+#include "equations/edf_file.h"
+#include "equations/whole_file_writer.h"
+#include "plot/picture.h"
+#include "plot/plot.h"
+
+namespace torvik::batch {
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+char LocaleDecimalSeparator() {
+  const QString point = QLocale::system().decimalPoint();
+  // The engine reads single-byte separators; a locale with another one reads ".".
+  return point.size() == 1 && point[0].unicode() < 0x80 ? point[0].toLatin1() : '.';
+}
+
+// Edit1's initial text in the user's locale.
+std::string DefaultStepText(char separator) {
+  return std::string("0") + separator + "0001";
+}
+
+// The window as the run sees it: fixed inputs, the picture and labels as outputs, and
+// message boxes that go to standard error.
+class BatchHost : public RunHost {
+ public:
+  BatchHost(const BatchOptions& options, char separator, std::ostream& err)
+      : stepText_(options.stepText ? equations::EncodeText(*options.stepText)
+                                   : DefaultStepText(separator)),
+        stepCount_(options.stepCount ? equations::EncodeText(*options.stepCount) : "100000"),
+        method_(options.trapezoid ? 1 : 0),
+        separator_(separator),
+        err_(err) {}
+
+  void Attach(const IntegrationState& state) { state_ = &state; }
+  bool HandedOver() const { return labelsWritten_; }
+  const plot::Picture& Picture() const { return picture_; }
+  const std::array<std::string, 11>& Labels() const { return labels_; }
+
+  std::string StepText() const override { return stepText_; }
+  void SetStepText(std::string_view text) override { stepText_ = text; }
+  std::string StepCountText() const override { return stepCount_; }
+  bool AutoReset() const override { return true; }
+  int DisplayModeIndex() const override { return 0; }
+  int MethodIndex() const override { return method_; }
+  char DecimalSeparator() const override { return separator_; }
+  int PictureWidth() const override { return picture_.Width(); }
+  int PictureHeight() const override { return picture_.Height(); }
+  void ShowMessage(std::string_view text) override { err_ << text << '\n'; }
+  void SetStatus(std::string_view) override {}
+  void ProcessEvents() override {}
+  bool Closing() const override { return false; }
+  void PaintGrid() override { plot::PaintGrid(picture_, DisplayModeIndex() == 0); }
+  void PaintCurve() override { plot::PaintCurve(picture_, state_->ColumnPeak, state_->YRange); }
+  void UpdateYLabels() override {
+    labels_ = plot::YLabelCaptions(state_->YRange, separator_);
+    labelsWritten_ = true;
+  }
+
+ private:
+  std::string stepText_;
+  std::string stepCount_;
+  int method_;
+  char separator_;
+  std::ostream& err_;
+  const IntegrationState* state_ = nullptr;
+  plot::Picture picture_;
+  std::array<std::string, 11> labels_{};
+  bool labelsWritten_ = false;
+};
+
+std::string CsvText(const IntegrationState& state, int width) {
+  std::string text;
+  for (int column = 1; column <= width; ++column)
+    text += std::to_string(column) + "," + CsvNumber(state.ColumnPeak[column]) + "\n";
+  text += "yrange," + CsvNumber(state.YRange) + "\n";
+  return text;
+}
+
+std::string BmpBytes(const plot::Picture& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.Image().save(&buffer, "BMP");
+  return bytes.toStdString();
+}
+
+// Both results go to temporary files first and are put in place after both were
+// written, so a failure leaves neither.
+void WriteResults(const BatchOptions& options, const BatchHost& host,
+                  const IntegrationState& state) {
+  std::vector<std::unique_ptr<equations::WholeFileWriter>> files;
+  auto add = [&files](const QString& path, const std::string& bytes) {
+    if (path.isEmpty()) return;
+    files.push_back(std::make_unique<equations::WholeFileWriter>(path));
+    files.back()->Write(bytes);
+  };
+  add(options.csvFile, CsvText(state, host.PictureWidth()));
+  add(options.bmpFile, BmpBytes(host.Picture()));
+  for (const auto& file : files) file->Commit();
+}
+
+}  // namespace
+
+QString UsageText() {
+  return QStringLiteral(
+             "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method "
+             "rectangle|trapezoid]\n"
+             "                    [--csv OUT.csv] [--bmp OUT.bmp]\n"
+             "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
+             "captions, top to bottom.\n"
+             "  --step TEXT      step, a number in the locale's form (default %1)\n"
+             "  --steps N        number of steps (default 100000)\n"
+             "  --method NAME    rectangle (default) or trapezoid\n"
+             "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
+             "  --bmp OUT.bmp    write the plot picture\n"
+             "  --help           show this text\n")
+      .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())));
+}
+
+ParsedArguments ParseArguments(const QStringList& arguments) {
+  ParsedArguments parsed;
+  BatchOptions options;
+  QStringList positional;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (!argument.startsWith("--") || argument == "--") {
+      positional << argument;
+      continue;
+    }
+    // "--name VALUE" or "--name=VALUE".
+    QString name = argument.mid(2);
+    std::optional<QString> value;
+    if (const qsizetype eq = name.indexOf('='); eq >= 0) {
+      value = name.mid(eq + 1);
+      name.truncate(eq);
+    }
+    if (name != "step" && name != "steps" && name != "method" && name != "csv" && name != "bmp") {
+      parsed.error = QStringLiteral("Unknown option \"%1\".").arg(argument);
+      return parsed;
+    }
+    if (!value) {
+      if (i + 1 >= arguments.size()) {
+        parsed.error = QStringLiteral("Option \"--%1\" needs a value.").arg(name);
+        return parsed;
+      }
+      value = arguments[++i];
+    }
+    if (name == "step") {
+      options.stepText = *value;
+    } else if (name == "steps") {
+      options.stepCount = *value;
+    } else if (name == "method") {
+      if (*value != "rectangle" && *value != "trapezoid") {
+        parsed.error = QStringLiteral("Unknown method \"%1\".").arg(*value);
+        return parsed;
+      }
+      options.trapezoid = *value == "trapezoid";
+    } else if (name == "csv") {
+      options.csvFile = *value;
+    } else {
+      options.bmpFile = *value;
+    }
+  }
+  if (!options.help) {
+    if (positional.size() != 1) {
+      parsed.error = positional.isEmpty() ? QStringLiteral("No equation file given.")
+                                          : QStringLiteral("Only one equation file can be given.");
+      return parsed;
+    }
+    options.equationFile = positional.front();
+  }
+  parsed.options = options;
+  return parsed;
+}
+
+std::string CsvNumber(double value) {
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  return std::string(buffer, result.ptr);
+}
+
+int RunBatchTool(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+  const ParsedArguments parsed = ParseArguments(arguments);
+  if (!parsed.options) {
+    err << parsed.error.toStdString() << '\n' << UsageText().toStdString();
+    return kExitUsage;
+  }
+  const BatchOptions& options = *parsed.options;
+  if (options.help) {
+    out << UsageText().toStdString();
+    return 0;
+  }
+
+  try {
+    equations::EquationTable table;
+    const auto outcome = equations::LoadEquationFile(
+        table, options.equationFile, [&err](std::string_view text) { err << text << '\n'; });
+    if (outcome == equations::LoadOutcome::NotEquation) {
+      err << QStringLiteral("Файл \"%1\" не является определением уравнения")
+                 .arg(options.equationFile)
+                 .toStdString()
+          << '\n';
+      return kExitFailed;
+    }
+    if (outcome == equations::LoadOutcome::BadData) return kExitFailed;
+
+    BatchHost host(options, LocaleDecimalSeparator(), err);
+    Integrator integrator(table, host);
+    host.Attach(integrator.State());
+    integrator.Calculate();
+    // No hand-over: the table was refused with a message, and there is nothing to write.
+    if (!host.HandedOver()) return kExitFailed;
+
+    WriteResults(options, host, integrator.State());
+    for (const std::string& label : host.Labels()) out << label << '\n';
+    return 0;
+  } catch (const Error& error) {
+    err << equations::DisplayMessage(error).toStdString() << '\n';
+    return kExitFailed;
+  }
+}
+
+}  // namespace torvik::batch

@@ -1,0 +1,39 @@
+#pragma once
+// torvik-batch: one integration of an equation file without the window, with the window's
+// defaults for what the command line does not give. Results go to files (CSV, BMP) and
+// the Y label captions to standard output; a failure writes nothing.
+
+#include <QString>
+#include <QStringList>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace torvik::batch {
+
+struct BatchOptions {
+  QString equationFile;
+  std::optional<QString> stepText;   // Edit1; the locale's "0,0001" when not given
+  std::optional<QString> stepCount;  // Edit2; "100000" when not given
+  bool trapezoid = false;            // ComboBox2: rectangle unless "--method trapezoid"
+  QString csvFile;                   // empty: no CSV
+  QString bmpFile;                   // empty: no picture
+  bool help = false;
+};
+
+struct ParsedArguments {
+  std::optional<BatchOptions> options;  // nullopt: `error` says why
+  QString error;
+};
+
+// `arguments` without the program name.
+ParsedArguments ParseArguments(const QStringList& arguments);
+QString UsageText();
+
+// A value as the CSV holds it: 17 significant digits, "." whatever the locale.
+std::string CsvNumber(double value);
+
+// The whole tool; returns the exit status (0 done, 1 failed, 2 bad command line).
+int RunBatchTool(const QStringList& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace torvik::batch

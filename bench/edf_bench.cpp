@@ -1,0 +1,115 @@
+// Loading and saving a 100000-row equation file, beside the plain ways of reading the
+// same file line by line and of writing the same bytes with the same sync.
+//   build/bench/edf_bench
+// The file lives beside the executable, in the build directory.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "equations/edf_file.h"
+
+namespace {
+
+using torvik::equations::EquationTable;
+
+constexpr int kRows = 100000;
+
+std::filesystem::path BenchDirectory() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path();
+}
+
+const EquationTable& BigTable() {
+  static const EquationTable table = [] {
+    EquationTable::Lists lists;
+    for (int r = 0; r < kRows; ++r) {
+      lists[0].push_back(std::to_string(r));
+      lists[1].push_back("-0," + std::to_string(r % 997 + 1));
+      lists[2].push_back(r % 3 == 0 ? "1" : "0");
+    }
+    EquationTable t;
+    t.Assign(std::move(lists));
+    return t;
+  }();
+  return table;
+}
+
+const std::string& BigFile() {
+  static const std::string path = [] {
+    const std::string p = (BenchDirectory() / "edf_bench_100000.edf").string();
+    torvik::equations::SaveEquationFile(BigTable(), QString::fromStdString(p));
+    return p;
+  }();
+  return path;
+}
+
+void LoadEquationFile(benchmark::State& state) {
+  const QString path = QString::fromStdString(BigFile());
+  EquationTable table;
+  for (auto _ : state) {
+    const auto outcome = torvik::equations::LoadEquationFile(table, path, [](std::string_view) {});
+    if (outcome != torvik::equations::LoadOutcome::Loaded || table.RowCount() != kRows)
+      state.SkipWithError("the file did not load");
+  }
+}
+BENCHMARK(LoadEquationFile)->Unit(benchmark::kMillisecond);
+
+void GetlineLoop(benchmark::State& state) {
+  const std::string& path = BigFile();
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(GetlineLoop)->Unit(benchmark::kMillisecond);
+
+void SaveEquationFile(benchmark::State& state) {
+  const QString path = QString::fromStdString((BenchDirectory() / "edf_bench_save.edf").string());
+  for (auto _ : state) torvik::equations::SaveEquationFile(BigTable(), path);
+}
+BENCHMARK(SaveEquationFile)->Unit(benchmark::kMillisecond);
+
+// QSaveFile syncs with fdatasync before it renames; the plain write syncs the same way.
+void PlainWriteAndSync(benchmark::State& state) {
+  const std::string bytes = torvik::equations::EquationFileBytes(BigTable().AllLists());
+  const std::string path = (BenchDirectory() / "edf_bench_plain.edf").string();
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = fd >= 0 &&
+                    ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) state.SkipWithError("plain write failed");
+  }
+}
+BENCHMARK(PlainWriteAndSync)->Unit(benchmark::kMillisecond);
+
+// What replacing a file without ever destroying it costs at the least: the plain write
+// and sync into a new file that is then renamed over the old one.
+void PlainWriteSyncAndRename(benchmark::State& state) {
+  const std::string bytes = torvik::equations::EquationFileBytes(BigTable().AllLists());
+  const std::string path = (BenchDirectory() / "edf_bench_renamed.edf").string();
+  const std::string temporary = path + ".new";
+  for (auto _ : state) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = fd >= 0 &&
+                    ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0)
+      state.SkipWithError("plain write failed");
+  }
+}
+BENCHMARK(PlainWriteSyncAndRename)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,211 @@
+// One full run of 100000 steps: the engine, a plain-double port of the same loop, and the
+// Boost.Odeint Euler stepper recording the same envelope, on the same equations.
+//
+// The equation of order n (n = MaxLvl + 1) is y^(n) = -y - 0.001 (y' + ... + y^(n-1)) with
+// every initial condition 1: every coefficient takes part, and no value grows large or
+// decays into denormals over the run.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <boost/numeric/odeint.hpp>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/integrator.h"
+
+namespace {
+
+constexpr int kSteps = 100000;
+constexpr int kWidth = 494;
+constexpr double kPeriod = 0.0001;
+
+class BenchRows : public torvik::EquationRows {
+ public:
+  explicit BenchRows(int order) {
+    for (int i = 0; i < order; ++i) {
+      rows_.push_back({std::to_string(i), i == 0 ? "-1" : "-0,001", "1"});
+    }
+  }
+  int RowCount() const override { return static_cast<int>(rows_.size()); }
+  std::string_view OrderText(int row) const override { return rows_[row][0]; }
+  std::string_view CoefficientText(int row) const override { return rows_[row][1]; }
+  std::string_view InitialText(int row) const override { return rows_[row][2]; }
+
+ private:
+  std::vector<std::array<std::string, 3>> rows_;
+};
+
+class BenchHost : public torvik::RunHost {
+ public:
+  explicit BenchHost(int method) : method_(method) {}
+  std::string StepText() const override { return "0,0001"; }
+  void SetStepText(std::string_view) override {}
+  std::string StepCountText() const override { return std::to_string(kSteps); }
+  bool AutoReset() const override { return true; }
+  int DisplayModeIndex() const override { return 0; }
+  int MethodIndex() const override { return method_; }
+  char DecimalSeparator() const override { return ','; }
+  int PictureWidth() const override { return kWidth; }
+  int PictureHeight() const override { return 452; }
+  void ShowMessage(std::string_view) override {}
+  void SetStatus(std::string_view) override {}
+  void ProcessEvents() override { benchmark::ClobberMemory(); }
+  bool Closing() const override { return false; }
+  void PaintGrid() override {}
+  void PaintCurve() override {}
+  void UpdateYLabels() override {}
+
+ private:
+  int method_;
+};
+
+void BM_Engine(benchmark::State& bench, int method, int order) {
+  const BenchRows rows(order);
+  BenchHost host(method);
+  torvik::Integrator engine(rows, host);
+  for (auto _ : bench) {
+    engine.Calculate();
+    benchmark::DoNotOptimize(engine.State().YRange);
+  }
+  bench.counters["y"] = engine.State().LvlValue[0];
+}
+
+// What a direct port would be: the same loop, every value a double, the column rounded
+// at every step.
+struct PlainState {
+  std::array<double, 700> value{}, coef{}, peak{}, prev{};
+  double range = 0, summator = 0, rightSide = 0, period = 0, halfPeriod = 0;
+  int maxLvl = 0;
+  bool hasPlot = false;
+};
+
+__attribute__((noinline)) void PlainYield(PlainState& s) { benchmark::DoNotOptimize(s); }
+
+template <bool kTrapezoid>
+void PlainRun(PlainState& s, int displayMode, int stepCount, int width) {
+  std::fill(s.peak.begin() + 1, s.peak.begin() + 601, 0.0);
+  if (displayMode == 0) {
+    s.range = 0;
+    s.hasPlot = false;
+  }
+  if (kTrapezoid) s.summator = 0;
+  const int m = s.maxLvl;
+  for (int i = 1; i <= stepCount; ++i) {
+    for (int j = 0; j < m; ++j) {
+      const double x = s.value[j + 1];
+      if constexpr (kTrapezoid) {
+        s.value[j] = (s.prev[j] * s.period + s.value[j]) + (x - s.prev[j]) * s.halfPeriod;
+        s.prev[j] = x;
+      } else {
+        s.value[j] = x * s.period + s.value[j];
+      }
+    }
+    const double x = s.summator;
+    if constexpr (kTrapezoid) {
+      s.value[m] = (s.prev[m] * s.period + s.value[m]) + (x - s.prev[m]) * s.halfPeriod;
+      s.prev[m] = x;
+    } else {
+      s.value[m] = x * s.period + s.value[m];
+    }
+    double sum = 0;
+    for (int j = 0; j <= m; ++j) sum = s.value[j] * s.coef[j] + sum;
+    s.summator = sum + s.rightSide;
+    const int c = static_cast<int>(std::nearbyint(static_cast<double>(i) / stepCount * width));
+    const double y = s.value[0];
+    if (std::fabs(s.peak[c]) < std::fabs(y)) s.peak[c] = y;
+    if ((displayMode == 0 || !s.hasPlot) && std::fabs(y) > std::fabs(s.range)) s.range = y;
+    if (i % 10000 == 0) PlainYield(s);
+  }
+  s.hasPlot = true;
+}
+
+void BM_PlainDouble(benchmark::State& bench, int method, int order) {
+  PlainState s;
+  for (auto _ : bench) {
+    // The load, as the engine does it at the start of every run.
+    s.maxLvl = order - 1;
+    for (int i = 0; i < order; ++i) {
+      s.coef[i] = i == 0 ? -1 : -0.001;
+      s.value[i] = 1;
+    }
+    for (int i = 0; i < s.maxLvl; ++i) s.prev[i] = s.value[i + 1];
+    s.prev[s.maxLvl] = 0;
+    s.period = kPeriod;
+    s.halfPeriod = kPeriod / 2;
+    s.summator = 0;
+    if (method == 0) {
+      PlainRun<false>(s, 0, kSteps, kWidth);
+    } else {
+      PlainRun<true>(s, 0, kSteps, kWidth);
+    }
+    benchmark::DoNotOptimize(s.range);
+  }
+  bench.counters["y"] = s.value[0];
+}
+
+template <int kOrder>
+void BM_OdeintEuler(benchmark::State& bench) {
+  using State = std::array<double, kOrder>;
+  namespace odeint = boost::numeric::odeint;
+  std::array<double, kOrder> coef;
+  coef.fill(-0.001);
+  coef[0] = -1;
+  const auto system = [&coef](const State& x, State& dxdt, double) {
+    double sum = 0;
+    for (int j = 0; j < kOrder; ++j) sum = x[j] * coef[j] + sum;
+    for (int j = 0; j + 1 < kOrder; ++j) dxdt[j] = x[j + 1];
+    dxdt[kOrder - 1] = sum;
+  };
+  std::array<double, 700> peak{};
+  double range = 0;
+  State x{};
+  for (auto _ : bench) {
+    x.fill(1);
+    std::fill(peak.begin() + 1, peak.begin() + 601, 0.0);
+    range = 0;
+    int i = 0;
+    const auto observer = [&](const State& state, double) {
+      if (i > 0) {
+        const int c = static_cast<int>(std::nearbyint(static_cast<double>(i) / kSteps * kWidth));
+        const double y = state[0];
+        if (std::fabs(peak[c]) < std::fabs(y)) peak[c] = y;
+        if (std::fabs(y) > std::fabs(range)) range = y;
+      }
+      ++i;
+    };
+    odeint::integrate_n_steps(odeint::euler<State>(), system, x, 0.0, kPeriod, kSteps, observer);
+    benchmark::DoNotOptimize(range);
+  }
+  bench.counters["y"] = x[0];
+}
+
+constexpr std::array<int, 5> kOrders = {1, 2, 10, 100, 700};
+
+const bool kRegistered = [] {
+  for (const int order : kOrders) {
+    for (const int method : {0, 1}) {
+      const std::string rule = method == 0 ? "rectangle" : "trapezoid";
+      benchmark::RegisterBenchmark(("BM_Engine/" + rule + "/" + std::to_string(order)).c_str(),
+                                   BM_Engine, method, order)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(
+          ("BM_PlainDouble/" + rule + "/" + std::to_string(order)).c_str(), BM_PlainDouble,
+          method, order)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  return true;
+}();
+
+BENCHMARK(BM_OdeintEuler<1>)->Name("BM_OdeintEuler/1")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdeintEuler<2>)->Name("BM_OdeintEuler/2")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdeintEuler<10>)->Name("BM_OdeintEuler/10")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdeintEuler<100>)->Name("BM_OdeintEuler/100")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdeintEuler<700>)->Name("BM_OdeintEuler/700")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

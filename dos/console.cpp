@@ -1,0 +1,319 @@
+#include "console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "number_word.h"
+
+namespace torvikdos::console {
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+
+// Shared with the signal handlers.
+volatile std::sig_atomic_t g_break = 0;
+volatile std::sig_atomic_t g_terminal_saved = 0;
+termios g_saved_terminal;
+termios g_raw_terminal;
+int g_wake_pipe[2] = {-1, -1};
+
+bool g_interactive = false;
+std::string g_pending;  // bytes read but not yet taken into a line
+std::size_t g_pending_at = 0;
+bool g_input_ended = false;
+std::string g_line;  // the line being typed
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report to
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void RestoreTerminal() {
+  if (g_terminal_saved) ::tcsetattr(kInput, TCSANOW, &g_saved_terminal);
+}
+
+void EnterRawMode() {
+  if (g_terminal_saved) ::tcsetattr(kInput, TCSANOW, &g_raw_terminal);
+}
+
+void OnBreak(int) {
+  const int saved_errno = errno;
+  g_break = 1;
+  if (g_wake_pipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(g_wake_pipe[1], "", 1);
+  }
+  errno = saved_errno;
+}
+
+// Fatal signals: put the terminal back, then die of the same signal.
+void OnFatalSignal(int signal_number) {
+  RestoreTerminal();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Ctrl-Z: a stopped program must leave a usable terminal; raw mode comes back with SIGCONT.
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  std::signal(signal_number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(signal_number);
+  // Running again.
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  EnterRawMode();
+  errno = saved_errno;
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a break must wake a blocked read
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+[[noreturn]] void Break() {
+  WriteAll(kOutput, "^C\n");
+  std::exit(kBreakStatus);
+}
+
+void CheckBreak() {
+  if (g_break) Break();
+}
+
+[[noreturn]] void EndOfInput() {
+  if (g_interactive) WriteAll(kOutput, "\n");
+  RestoreTerminal();
+  WriteAll(STDERR_FILENO, "TorvikDos: the input ended before all answers were given.\n");
+  std::exit(kEndOfInputStatus);
+}
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+void EraseLastCharacter() {
+  if (g_line.empty()) return;
+  while (g_line.size() > 1 && IsContinuationByte(g_line.back())) g_line.pop_back();
+  g_line.pop_back();
+  WriteAll(kOutput, "\b \b");
+}
+
+void EraseLine() {
+  while (!g_line.empty()) EraseLastCharacter();
+}
+
+// Skips the rest of a terminal escape sequence (cursor keys and the like) whose introducer
+// ESC [ or ESC O has been taken.
+void SkipEscapeSequence(char introducer) {
+  if (introducer == 'O') {
+    if (g_pending_at < g_pending.size()) ++g_pending_at;
+    return;
+  }
+  while (g_pending_at < g_pending.size()) {
+    const unsigned char c = static_cast<unsigned char>(g_pending[g_pending_at++]);
+    if (c >= 0x40 && c <= 0x7E) return;
+  }
+}
+
+enum class LineState { kTyping, kComplete, kEnded };
+
+void Append(char c) {
+  if (g_line.size() >= kMaxLineLength) {
+    if (g_interactive) WriteAll(kOutput, "\a");
+    return;
+  }
+  g_line.push_back(c);
+  if (g_interactive) WriteAll(kOutput, std::string_view(&c, 1));
+}
+
+LineState TakeInteractive(char c) {
+  switch (c) {
+    case '\r':
+    case '\n':
+      WriteAll(kOutput, "\n");
+      return LineState::kComplete;
+    case '\x7f':
+    case '\b':
+      EraseLastCharacter();
+      return LineState::kTyping;
+    case '\x1b':
+      if (g_pending_at < g_pending.size() &&
+          (g_pending[g_pending_at] == '[' || g_pending[g_pending_at] == 'O')) {
+        SkipEscapeSequence(g_pending[g_pending_at++]);
+      } else {
+        EraseLine();
+      }
+      return LineState::kTyping;
+    case '\x03':  // arrives as a byte only when the terminal does not turn it into SIGINT
+      Break();
+    case '\x04':
+      return g_line.empty() ? LineState::kEnded : LineState::kTyping;
+    default:
+      if (static_cast<unsigned char>(c) >= ' ') Append(c);
+      return LineState::kTyping;
+  }
+}
+
+LineState TakePlain(char c) {
+  if (c == '\n') return LineState::kComplete;
+  if (c != '\r') Append(c);
+  return LineState::kTyping;
+}
+
+// Reads until a line is complete, the input ends or `timeout_ms` passes (-1: no limit).
+LineState PumpLine(int timeout_ms) {
+  for (;;) {
+    while (g_pending_at < g_pending.size()) {
+      const char c = g_pending[g_pending_at++];
+      const LineState state = g_interactive ? TakeInteractive(c) : TakePlain(c);
+      if (state != LineState::kTyping) return state;
+    }
+    g_pending.clear();
+    g_pending_at = 0;
+    CheckBreak();
+    if (g_input_ended) return g_line.empty() ? LineState::kEnded : LineState::kComplete;
+
+    pollfd watched[2] = {{kInput, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    const int ready = ::poll(watched, 2, timeout_ms);
+    if (ready < 0 && errno != EINTR) {
+      g_input_ended = true;
+      continue;
+    }
+    CheckBreak();
+    if (ready == 0) return LineState::kTyping;
+    if (ready < 0 || (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+
+    char buffer[256];
+    const ssize_t got = ::read(kInput, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      g_input_ended = true;  // end of file, or a terminal that hung up
+      continue;
+    }
+    g_pending.assign(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::optional<std::string> NextLine() {
+  const LineState state = PumpLine(-1);
+  if (state == LineState::kEnded) return std::nullopt;
+  std::string line;
+  line.swap(g_line);
+  return line;
+}
+
+}  // namespace
+
+void Start() {
+  if (::pipe(g_wake_pipe) == 0) {
+    for (const int fd : g_wake_pipe) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  Handle(SIGINT, OnBreak);
+  for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
+    Handle(fatal, OnFatalSignal);
+  }
+
+  g_interactive = ::isatty(kInput) == 1 && ::tcgetattr(kInput, &g_saved_terminal) == 0;
+  if (!g_interactive) return;
+  g_raw_terminal = g_saved_terminal;
+  // Keep ISIG so that Ctrl-C still raises SIGINT, also while no answer is being read.
+  g_raw_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  g_raw_terminal.c_cc[VMIN] = 1;
+  g_raw_terminal.c_cc[VTIME] = 0;
+  g_terminal_saved = 1;
+  std::atexit(RestoreTerminal);
+  Handle(SIGTSTP, OnStop);
+  EnterRawMode();
+}
+
+void Write(std::string_view text) {
+  CheckBreak();
+  WriteAll(kOutput, text);
+}
+
+void WriteLine(std::string_view text) {
+  CheckBreak();
+  std::string line(text);
+  line += '\n';
+  WriteAll(kOutput, line);
+}
+
+double ReadNumber() {
+  for (;;) {
+    const std::optional<std::string> line = NextLine();
+    if (!line) EndOfInput();
+    const std::string_view word = FirstWord(*line);
+    if (word.empty()) continue;  // a blank line takes no value
+    const std::optional<double> value = ParseNumberWord(word);
+    if (!value) RuntimeError(106);
+    return *value;
+  }
+}
+
+std::string ReadLine() {
+  std::optional<std::string> line = NextLine();
+  if (!line) EndOfInput();
+  return std::move(*line);
+}
+
+void WaitForEnter(const WaitElsewhere& elsewhere) {
+  if (!elsewhere) {
+    NextLine();
+    return;
+  }
+  constexpr int kSliceMs = 15;
+  for (;;) {
+    CheckBreak();
+    if (g_input_ended && g_line.empty() && g_pending_at >= g_pending.size()) {
+      if (elsewhere(kSliceMs)) break;
+      continue;
+    }
+    // The end of piped input is noted by PumpLine; Ctrl-D in a terminal is no reason to stop
+    // listening to it.
+    if (PumpLine(kSliceMs) == LineState::kComplete) break;
+    if (elsewhere(0)) break;
+  }
+  g_line.clear();
+}
+
+void TextMode() {
+  CheckBreak();
+  if (::isatty(kOutput) == 1) WriteAll(kOutput, "\x1b[2J\x1b[H");
+}
+
+void RuntimeError(int code) {
+  // The place stands for the spot in the program that failed; it is fixed per error.
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at 0001:%04X.\n", code, code);
+  WriteAll(kOutput, text);
+  std::exit(code);
+}
+
+}  // namespace torvikdos::console

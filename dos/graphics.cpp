@@ -1,0 +1,208 @@
+#include "graphics.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include "driver_file.h"
+
+namespace torvikdos {
+
+namespace {
+
+std::optional<DriverSettings> ReadDriverFile(const std::filesystem::path& file) {
+  constexpr std::streamsize kMaxSize = 4096;  // a driver file is a few short lines
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(kMaxSize + 1, '\0');
+  in.read(text.data(), kMaxSize + 1);
+  if (in.bad() || in.gcount() > kMaxSize) return std::nullopt;
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return ParseDriverFile(text);
+}
+
+// SDL falls back to drivers that show nothing when there is no display; that counts as no
+// display unless such a driver was asked for by name (SDL_VIDEODRIVER, as tests do).
+bool ShowsNothingUnasked() {
+  const std::string_view current = SDL_GetCurrentVideoDriver();
+  if (current != "offscreen" && current != "dummy") return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked == nullptr || SDL_strcasecmp(asked, current.data()) != 0;
+}
+
+bool CanWriteInto(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+Graphics::~Graphics() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+}
+
+void Graphics::Open(const std::string& driver_directory) {
+  if (IsOpen()) return;
+  const std::filesystem::path directory(driver_directory);
+  const std::optional<DriverSettings> settings = ReadDriverFile(directory / kDriverFileName);
+  if (!settings) return;
+
+  if (settings->device == DriverSettings::Device::kImage) {
+    image_file_ = directory / settings->image_file;
+    if (!CanWriteInto(image_file_)) return;
+  } else {
+    // The console handles Ctrl-C itself; SDL must not turn it into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    video_started_ = true;
+    if (ShowsNothingUnasked()) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      video_started_ = false;
+      return;
+    }
+    window_ = SDL_CreateWindow("TorvikDos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                               kHeight, SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      video_started_ = false;
+      return;
+    }
+  }
+  // A memory surface needs no video subsystem; it starts out black.
+  canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+  if (canvas_ == nullptr) {
+    Close();
+    return;
+  }
+  SDL_FillRect(canvas_, nullptr, SDL_MapRGB(canvas_->format, 0, 0, 0));
+  current_x_ = 0;
+  current_y_ = 0;
+}
+
+void Graphics::RequireOpen() const {
+  if (IsOpen()) return;
+  static constexpr std::string_view kMessage =
+      "BGI Error: Graphics not initialized (use InitGraph)\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, kMessage.data(), kMessage.size());
+  std::exit(kErrorStatus);
+}
+
+int Graphics::MaxY() const {
+  RequireOpen();
+  return kHeight - 1;
+}
+
+void Graphics::MoveTo(int x, int y) {
+  RequireOpen();
+  current_x_ = x;
+  current_y_ = y;
+}
+
+void Graphics::Plot(int x, int y) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+  auto* row =
+      static_cast<Uint8*>(canvas_->pixels) + static_cast<std::ptrdiff_t>(y) * canvas_->pitch;
+  reinterpret_cast<Uint32*>(row)[x] = SDL_MapRGB(canvas_->format, 255, 255, 255);
+}
+
+void Graphics::LineTo(int x, int y) {
+  RequireOpen();
+  const int x0 = current_x_;
+  const int y0 = current_y_;
+  current_x_ = x;
+  current_y_ = y;
+  // A line wholly beside the screen leaves no pixel.
+  if ((x0 < 0 && x < 0) || (y0 < 0 && y < 0) || (x0 >= kWidth && x >= kWidth) ||
+      (y0 >= kHeight && y >= kHeight)) {
+    return;
+  }
+  // Bresenham over the whole line, so that clipping never moves a visible pixel.
+  const long long dx = std::llabs(static_cast<long long>(x) - x0);
+  const long long dy = -std::llabs(static_cast<long long>(y) - y0);
+  const int step_x = x0 < x ? 1 : -1;
+  const int step_y = y0 < y ? 1 : -1;
+  long long error = dx + dy;
+  int px = x0;
+  int py = y0;
+  for (;;) {
+    Plot(px, py);
+    if (px == x && py == y) break;
+    const long long twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      px += step_x;
+    }
+    if (twice <= dx) {
+      error += dx;
+      py += step_y;
+    }
+  }
+  shown_ = false;
+}
+
+void Graphics::Present() {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (screen == nullptr) return;
+  SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
+  SDL_UpdateWindowSurface(window_);
+  shown_ = true;
+}
+
+bool Graphics::PollWindow(int max_wait_ms) {
+  if (window_ == nullptr) return false;
+  if (!shown_) Present();
+  bool ended = false;
+  SDL_Event event;
+  int got = SDL_WaitEventTimeout(&event, max_wait_ms);
+  while (got != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        ended = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) ended = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          shown_ = false;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+          ended = true;
+        }
+        break;
+      default:
+        break;
+    }
+    got = SDL_PollEvent(&event);
+  }
+  if (!shown_) Present();
+  return ended;
+}
+
+std::string Graphics::Close() {
+  std::string error;
+  if (canvas_ != nullptr && window_ == nullptr && !image_file_.empty() &&
+      SDL_SaveBMP(canvas_, image_file_.c_str()) != 0) {
+    error = "TorvikDos: cannot write " + image_file_.string() + ": " + SDL_GetError();
+  }
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+  canvas_ = nullptr;
+  image_file_.clear();
+  return error;
+}
+
+}  // namespace torvikdos

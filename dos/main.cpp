@@ -1,0 +1,61 @@
+// TorvikDos: asks for the six numbers of x'' + b*x' + c*x = L, integrates a fixed number of
+// Euler steps and draws the envelope of x until Enter is pressed.
+#include <unistd.h>
+
+#include <string>
+
+#include "console.h"
+#include "graphics.h"
+#include "integration.h"
+
+namespace {
+
+double Ask(const char* prompt) {
+  torvikdos::console::Write(prompt);
+  return torvikdos::console::ReadNumber();
+}
+
+}  // namespace
+
+int main() {
+  namespace console = torvikdos::console;
+  console::Start();
+
+  torvikdos::Answers answers;
+  answers.period = Ask(" Enter diskretization period: ");
+  answers.x0 = Ask(" Enter initial condition to x: ");
+  // Its full stop stands right above the "x" of the next prompt, which makes it the one for x'.
+  console::WriteLine("                            .");
+  answers.v0 = Ask(" Enter initial condition to x: ");
+  answers.left_side = Ask(" Enter the left side of equation: ");
+  answers.b = Ask(" Enter b: ");
+  answers.c = Ask(" Enter c: ");
+
+  static torvikdos::Envelope envelope;
+  if (!torvikdos::Integrate(answers, envelope)) console::RuntimeError(205);  // float overflow
+
+  console::Write(" Enter path to your graphics driver: ");
+  const std::string driver_directory = console::ReadLine();
+
+  torvikdos::Graphics graphics;
+  graphics.Open(driver_directory);
+  graphics.MoveTo(0, 240);
+  for (int column = 1; column <= torvikdos::kColumnCount; ++column) {
+    graphics.LineTo(column, torvikdos::PlotRow(envelope.column_peak[column], envelope.overall_peak,
+                                               graphics.MaxY()));
+  }
+  if (graphics.HasWindow()) {
+    console::WaitForEnter(
+        [&graphics](int max_wait_ms) { return graphics.PollWindow(max_wait_ms); });
+  } else {
+    console::WaitForEnter();
+  }
+  const std::string close_error = graphics.Close();
+  console::TextMode();
+  if (!close_error.empty()) {
+    const std::string line = close_error + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    return torvikdos::Graphics::kErrorStatus;
+  }
+  return 0;
+}

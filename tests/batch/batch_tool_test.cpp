@@ -1,0 +1,310 @@
+// torvik-batch end to end: the real program on real files, in a Russian and in the C
+// locale, its outputs checked against exact values of small runs.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "batch/batch_tool.h"
+#include "plot/picture.h"
+#include "plot/plot.h"
+
+namespace torvik::batch {
+namespace {
+
+constexpr int kColumns = 494;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// An .edf file of (order, coefficient, initial condition) rows, Windows-1251 texts.
+std::string EdfFile(const std::vector<std::array<std::string, 3>>& rows) {
+  std::string text = "DEQ V7.S DEF\r\n[section 1]\r\n";
+  for (int column = 0; column < 3; ++column) {
+    for (const auto& row : rows) text += row[column] + "\r\n";
+    text += column == 0 ? "[section 2]\r\n" : column == 1 ? "[section 3]\r\n" : "[end]\r\n";
+  }
+  return text;
+}
+
+// The CSV of a run whose envelope holds `peaks` (column -> value) and 0 elsewhere.
+std::string Csv(const std::map<int, std::string>& peaks, const std::string& yRange) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    const auto found = peaks.find(column);
+    text += std::to_string(column) + "," + (found == peaks.end() ? "0" : found->second) + "\n";
+  }
+  return text + "yrange," + yRange + "\n";
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+class BatchTool : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  void Write(const QString& name, const std::string& bytes) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+
+  std::string Read(const QString& name) const {
+    QFile file(Path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+  }
+
+  QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  // `locale` as LC_ALL; the program reads no variable of its own.
+  Result Run(const QStringList& arguments, const QString& locale = "ru_RU.UTF-8") const {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", locale);
+    environment.insert("LANG", locale);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    process.start(TORVIK_BATCH_PROGRAM, arguments);
+    Result result;
+    if (!process.waitForFinished(60000)) return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+  }
+
+  QTemporaryDir dir_;
+};
+
+const std::string kConstantFive = EdfFile({{"-1", "5", "0"}});
+const std::string kOscillator = EdfFile({{"0", "-1", "1"}, {"1", "0", "0"}});
+
+// y' = 5, step 0,5, 4 steps: y = 0, 2.5, 5, 7.5 in the columns 124, 247, 370 and 494.
+TEST_F(BatchTool, ConstantRightSideRectangle) {
+  Write("five.edf", kConstantFive);
+  const Result r = Run({"five.edf", "--step", "0,5", "--steps", "4", "--csv", "five.csv"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, Lines({"7,5", "6", "4,5", "3", "1,5", "0", "-1,5", "-3", "-4,5", "-6", "-7,5"}));
+  EXPECT_EQ(Read("five.csv"), Csv({{247, "2.5"}, {370, "5"}, {494, "7.5"}}, "7.5"));
+}
+
+TEST_F(BatchTool, ConstantRightSideTrapezoid) {
+  Write("five.edf", kConstantFive);
+  const Result r =
+      Run({"five.edf", "--step=0,5", "--steps=4", "--method", "trapezoid", "--csv", "five.csv"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("five.csv"), Csv({{247, "1.25"}, {370, "3.75"}, {494, "6.25"}}, "6.25"));
+}
+
+// y'' = -y, y(0) = 1: y = 1, 1, 0.75 in the columns 165, 329 and 494, in the C locale.
+TEST_F(BatchTool, OscillatorInTheCLocale) {
+  Write("osc.edf", kOscillator);
+  const Result r = Run({"osc.edf", "--step", "0.5", "--steps", "3", "--csv", "osc.csv"}, "C");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            Lines({"1", "0.8", "0.6", "0.4", "0.2", "0", "-0.2", "-0.4", "-0.6", "-0.8", "-1"}));
+  EXPECT_EQ(Read("osc.csv"), Csv({{165, "1"}, {329, "1"}, {494, "0.75"}}, "1"));
+}
+
+// 0.1 and 0.1 + 0.1 need 17 digits to read back exactly; the point stays "." in Russian.
+TEST_F(BatchTool, CsvValuesRoundTripWithAPoint) {
+  Write("tenth.edf", EdfFile({{"-1", "0,1", "0"}}));
+  const Result r = Run({"tenth.edf", "--step", "1", "--steps", "3", "--csv", "tenth.csv"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("tenth.csv"), Csv({{329, "0.10000000000000001"}, {494, "0.20000000000000001"}},
+                                   "0.20000000000000001"));
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0,2");
+}
+
+TEST_F(BatchTool, CsvNumberFormat) {
+  EXPECT_EQ(CsvNumber(0), "0");
+  EXPECT_EQ(CsvNumber(-7.5), "-7.5");
+  EXPECT_EQ(CsvNumber(1.0 / 3), "0.33333333333333331");
+  EXPECT_EQ(CsvNumber(1e300), "1.0000000000000001e+300");
+  EXPECT_EQ(CsvNumber(-5e-324), "-4.9406564584124654e-324");
+}
+
+// The picture file is what the renderer draws for that run.
+TEST_F(BatchTool, PictureIsTheRunsPlot) {
+  Write("five.edf", kConstantFive);
+  const Result r = Run({"five.edf", "--step", "0,5", "--steps", "4", "--bmp", "five.bmp"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const QImage written(Path("five.bmp"), "BMP");
+  ASSERT_FALSE(written.isNull());
+
+  plot::Picture expected;
+  std::array<double, 700> peaks{};
+  peaks[247] = 2.5;
+  peaks[370] = 5;
+  peaks[494] = 7.5;
+  plot::PaintGrid(expected, true);
+  plot::PaintCurve(expected, peaks, 7.5);
+  EXPECT_EQ(written.size(), QSize(plot::kPictureWidth, plot::kPictureHeight));
+  EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) ==
+              expected.Image().convertToFormat(QImage::Format_RGB32));
+}
+
+// Without options a run takes the window's defaults, the step in the locale's form.
+TEST_F(BatchTool, DefaultsAreTheWindowsInEitherLocale) {
+  Write("osc.edf", kOscillator);
+  const Result ruDefault = Run({"osc.edf", "--csv", "a.csv"});
+  const Result ruGiven = Run({"osc.edf", "--step", "0,0001", "--steps", "100000", "--method",
+                              "rectangle", "--csv", "b.csv"});
+  const Result cDefault = Run({"osc.edf", "--csv", "c.csv"}, "C");
+  const Result cGiven = Run({"osc.edf", "--step", "0.0001", "--csv", "d.csv"}, "C");
+  for (const Result* r : {&ruDefault, &ruGiven, &cDefault, &cGiven})
+    EXPECT_EQ(r->exitCode, 0) << r->err;
+  EXPECT_EQ(ruDefault.out, ruGiven.out);
+  EXPECT_EQ(cDefault.out, cGiven.out);
+  EXPECT_NE(ruDefault.out, cDefault.out);  // the labels' separator
+  EXPECT_EQ(Read("a.csv"), Read("b.csv"));
+  EXPECT_EQ(Read("a.csv"), Read("c.csv"));
+  EXPECT_EQ(Read("c.csv"), Read("d.csv"));
+}
+
+// An empty table is reported and the run goes on over zeros, as in the window.
+TEST_F(BatchTool, EmptyTableRunsOnWithItsMessage) {
+  Write("empty.edf", EdfFile({}));
+  const Result r = Run({"empty.edf", "--steps", "10", "--csv", "empty.csv"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "Введено некорректное дифференциальное уравнение\n");
+  EXPECT_EQ(r.out, Lines(std::vector<std::string>(11, "0")));
+  EXPECT_EQ(Read("empty.csv"), Csv({}, "0"));
+}
+
+TEST_F(BatchTool, HelpPrintsUsage) {
+  const Result r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: torvik-batch FILE.edf [--step TEXT] [--steps N]", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("(default 0,0001)"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+struct FailureCase {
+  const char* name;
+  std::string edf;  // written as "in.edf" unless empty
+  QStringList arguments;
+  int exitCode;
+  std::string err;  // the whole of standard error, or its first line for usage errors
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BatchFailure : public BatchTool, public testing::WithParamInterface<FailureCase> {};
+
+// A failure says why on standard error and writes nothing: no output file, no labels.
+TEST_P(BatchFailure, ReportsAndWritesNothing) {
+  const FailureCase& c = GetParam();
+  if (!c.edf.empty()) Write("in.edf", c.edf);
+  const QStringList before = Files();
+  // The case's own options come last and win.
+  const Result r = Run(QStringList{"--csv", "out.csv", "--bmp", "out.bmp"} + c.arguments);
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  if (c.exitCode == 2) {
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+    EXPECT_NE(r.err.find("Usage: torvik-batch"), std::string::npos);
+  } else {
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Files().join(' ').toStdString(), before.join(' ').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchTool, BatchFailure,
+    testing::Values(
+        FailureCase{"MissingFile",
+                    "",
+                    {"none.edf"},
+                    1,
+                    "Cannot open file \"none.edf\". No such file or directory\n"},
+        FailureCase{"NotAnEquationFile",
+                    "DEQ V7.S DEF \r\n",
+                    {"in.edf"},
+                    1,
+                    "Файл \"in.edf\" не является определением уравнения\n"},
+        FailureCase{"BadData",
+                    "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n[section 2]\r\n[section 3]\r\n"
+                    "[end]\r\n",
+                    {"in.edf"},
+                    1,
+                    "Ошибка загрузки файла - неверные данные\n"},
+        FailureCase{"StepWithTheWrongSeparator",
+                    kConstantFive,
+                    {"in.edf", "--step", "0.5"},
+                    1,
+                    "'0.5' is not a valid floating point value\n"},
+        FailureCase{"StepCountNotANumber",
+                    kConstantFive,
+                    {"in.edf", "--steps", "1e3"},
+                    1,
+                    "'1e3' is not a valid integer value\n"},
+        FailureCase{"CyrillicCoefficient",
+                    EdfFile({{"0", "\xE0", "0"}}),
+                    {"in.edf"},
+                    1,
+                    "'а' is not a valid floating point value\n"},
+        FailureCase{"OrderTooHigh",
+                    EdfFile({{"700", "0", "0"}}),
+                    {"in.edf"},
+                    1,
+                    "Порядок производной не может быть больше 699\n"},
+        FailureCase{
+            "Overflow", EdfFile({{"0", "100", "1"}}), {"in.edf"}, 1, "Floating point overflow\n"},
+        FailureCase{"CsvCannotBeCreated",
+                    kConstantFive,
+                    {"in.edf", "--steps", "4", "--csv", "missing/out.csv"},
+                    1,
+                    "Cannot create file \"missing/out.csv\". No such file or directory\n"},
+        FailureCase{"UnknownOption",
+                    kConstantFive,
+                    {"in.edf", "--stpe", "1"},
+                    2,
+                    "Unknown option \"--stpe\".\n"},
+        FailureCase{"UnknownMethod",
+                    kConstantFive,
+                    {"in.edf", "--method", "euler"},
+                    2,
+                    "Unknown method \"euler\".\n"},
+        FailureCase{"NoEquationFile", "", {"--steps", "4"}, 2, "No equation file given.\n"},
+        FailureCase{"OptionWithoutValue",
+                    kConstantFive,
+                    {"in.edf", "--steps"},
+                    2,
+                    "Option \"--steps\" needs a value.\n"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// The picture is written after the CSV, so a picture that cannot be written must take
+// the CSV's file back with it.
+TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
+  Write("five.edf", kConstantFive);
+  const Result r =
+      Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "missing/out.bmp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
+  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
+}
+
+}  // namespace
+}  // namespace torvik::batch

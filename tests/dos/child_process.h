@@ -1,0 +1,67 @@
+// Runs a program with its standard streams on a fresh pseudo-terminal or on pipes, types
+// bytes into it and collects what it writes. Every wait is bounded, so a program that hangs
+// fails the test instead of stalling it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace torvikdos::testing {
+
+struct Launch {
+  enum class Streams { kTerminal, kPipes };
+  Streams streams = Streams::kTerminal;
+  std::filesystem::path folder;  // the working folder
+  // Environment changes: a value sets the variable, nullopt removes it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+};
+
+class ChildProcess {
+ public:
+  static constexpr int kWaitMs = 10000;
+
+  ChildProcess(const std::string& program, const Launch& launch);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  void Type(std::string_view bytes);
+  void CloseInput();  // pipes only: the end of input
+  // Collects output until it contains `text`; false after kWaitMs without it.
+  bool WaitForOutput(std::string_view text);
+  // Collects output until the program ends. The exit status, or 128 + the signal that ended
+  // it; -1 when it did not end within kWaitMs (it is then killed).
+  int WaitForExit();
+  void Signal(int signal_number);
+
+  // Standard output (and, on a terminal, standard error) as written so far.
+  const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
+  // The terminal's settings as seen from outside, now.
+  termios TerminalSettings() const;
+
+ private:
+  // Reads what is there within `timeout_ms`; false when nothing more can come.
+  bool Collect(int timeout_ms);
+
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_fd_ = -1;
+  int errors_fd_ = -1;
+  int terminal_ = -1;  // the program's side of the pseudo-terminal, kept open by the test
+  std::string output_;
+  std::string errors_;
+  std::optional<int> status_;
+};
+
+// True when the fields of two terminal settings that a program can change are all equal.
+bool SameSettings(const termios& a, const termios& b);
+
+}  // namespace torvikdos::testing

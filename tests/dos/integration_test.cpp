@@ -1,0 +1,167 @@
+#include "integration.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace torvikdos {
+namespace {
+
+struct ColumnCase {
+  int step;
+  int column;
+  friend void PrintTo(const ColumnCase& c, std::ostream* out) { *out << "step " << c.step; }
+};
+
+class ColumnOfStepTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnOfStepTest, MapsStepToScreenColumn) {
+  EXPECT_EQ(ColumnOfStep(GetParam().step), GetParam().column) << "step " << GetParam().step;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, ColumnOfStepTest,
+                         ::testing::Values(ColumnCase{1, 0}, ColumnCase{78, 0}, ColumnCase{79, 1},
+                                           ColumnCase{234, 1}, ColumnCase{235, 2},
+                                           ColumnCase{50000, 320}, ColumnCase{99921, 639},
+                                           ColumnCase{99922, 640}, ColumnCase{100000, 640}));
+
+TEST(ColumnOfStep, EveryColumnTakesOneRunOfConsecutiveSteps) {
+  std::map<int, int> steps_of_column;
+  int previous = 0;
+  for (int step = 1; step <= kStepCount; ++step) {
+    const int column = ColumnOfStep(step);
+    ASSERT_TRUE(column == previous || column == previous + 1) << "step " << step;
+    previous = column;
+    ++steps_of_column[column];
+  }
+  EXPECT_EQ(steps_of_column[0], 78);
+  EXPECT_EQ(steps_of_column[1], 156);
+  EXPECT_EQ(steps_of_column[640], 79);
+  for (int column = 1; column <= 639; ++column) {
+    EXPECT_TRUE(steps_of_column[column] == 156 || steps_of_column[column] == 157)
+        << "column " << column << " takes " << steps_of_column[column];
+  }
+}
+
+struct RowCase {
+  const char* name;
+  double peak;
+  double overall;
+  int max_y;
+  int row;
+  friend void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PlotRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(PlotRowTest, ScalesPeakByOverallPeak) {
+  const RowCase& c = GetParam();
+  EXPECT_EQ(PlotRow(c.peak, c.overall, c.max_y), c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlotRowTest,
+    ::testing::Values(RowCase{"PeakEqualsOverallOneRowAboveTop", 1.0, 1.0, 479, -1},
+                      RowCase{"MinusOverallOnBottomRow", -1.0, 1.0, 479, 479},
+                      RowCase{"ZeroPeakOnCentreLine", 0.0, 1.0, 479, 239},
+                      RowCase{"HalfPeak", 0.5, 1.0, 479, 119},
+                      RowCase{"NegativeOverallPointsUp", -2.0, -2.0, 479, -1},
+                      RowCase{"NegativeOverallMirrorsPositive", 0.5, -1.0, 479, 359},
+                      RowCase{"NegativeOverallMirrorsNegative", -0.5, -1.0, 479, 119},
+                      RowCase{"ZeroOverallOnCentreLine", 0.0, 0.0, 479, 239},
+                      RowCase{"HalfRoundsToEvenDown", 1.0, 1.0, 5, 0},
+                      RowCase{"MinusHalfRoundsToEvenUp", -1.0, 1.0, 5, 4},
+                      RowCase{"HalfOnTwoRowScreenRoundsToZero", 1.0, 1.0, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Answers Make(double period, double x0, double v0, double left_side, double b, double c) {
+  Answers answers;
+  answers.period = period;
+  answers.x0 = x0;
+  answers.v0 = v0;
+  answers.left_side = left_side;
+  answers.b = b;
+  answers.c = c;
+  return answers;
+}
+
+TEST(Oscillator, HighestDerivativeChangesSignsOfBAndC) {
+  const Oscillator run(Make(0.5, 5.0, 7.0, 1.0, 2.0, 3.0));
+  EXPECT_EQ(run.HighestDerivative(), 1.0 - 2.0 * 7.0 - 3.0 * 5.0);
+  double target = 1.0;
+  run.EulerStep(target, 2.0);
+  EXPECT_EQ(target, 2.0);
+}
+
+TEST(Oscillator, SumsAndProductsKeepExtendedPrecision) {
+  // (2^53 + 1) + 1 is 2^53 + 2 in extended precision but 2^53 when every sum is a double.
+  const double two53 = std::ldexp(1.0, 53);
+  const Oscillator sum(Make(1.0, 1.0, two53, 1.0, -1.0, -1.0));
+  EXPECT_EQ(sum.HighestDerivative(), two53 + 2.0);
+
+  // (1 + 2^-30)^2 - (1 + 2^-29) is 2^-60; a product rounded to double first gives 0.
+  const double near_one = 1.0 + std::ldexp(1.0, -30);
+  const Oscillator product(Make(near_one, 0.0, 0.0, 0.0, 0.0, 0.0));
+  double target = -(1.0 + std::ldexp(1.0, -29));
+  product.EulerStep(target, near_one);
+  EXPECT_EQ(target, std::ldexp(1.0, -60));
+}
+
+TEST(Integrate, ConstantPositionFillsEveryColumnWithIt) {
+  for (const double x0 : {1.0, -1.0}) {
+    Envelope envelope;
+    ASSERT_TRUE(Integrate(Make(0.001, x0, 0.0, 0.0, 0.0, 0.0), envelope));
+    EXPECT_EQ(envelope.overall_peak, x0);
+    for (int column = 1; column <= kColumnCount; ++column) {
+      ASSERT_EQ(envelope.column_peak[column], x0) << "column " << column;
+      // Plus or minus one: the ratio is 1 and every column lands one row above the top.
+      ASSERT_EQ(PlotRow(envelope.column_peak[column], envelope.overall_peak, 479), -1);
+    }
+  }
+}
+
+TEST(Integrate, OfEqualMagnitudesTheEarlierValueStays) {
+  // dt 1, b 2, x0 -1, v0 2: x alternates exactly +1 (odd steps) and -1 (even steps).
+  Envelope envelope;
+  ASSERT_TRUE(Integrate(Make(1.0, -1.0, 2.0, 0.0, 2.0, 0.0), envelope));
+  EXPECT_EQ(envelope.overall_peak, 1.0);
+  int first_step = 1;
+  for (int column = 1; column <= kColumnCount; ++column) {
+    while (ColumnOfStep(first_step) < column) ++first_step;
+    EXPECT_EQ(envelope.column_peak[column], first_step % 2 == 1 ? 1.0 : -1.0)
+        << "column " << column << " starts at step " << first_step;
+  }
+}
+
+TEST(Integrate, ExcursionAmongUnplottedFirstStepsSetsTheScale) {
+  // Critically damped, x = t*exp(-20t): its peak near step 50 lies in no column.
+  Envelope envelope;
+  ASSERT_TRUE(Integrate(Make(0.001, 0.0, 1.0, 0.0, 40.0, 400.0), envelope));
+  EXPECT_NEAR(envelope.overall_peak, 0.05 * std::exp(-1.0), 1e-3);
+  const double largest_column =
+      *std::max_element(envelope.column_peak.begin() + 1, envelope.column_peak.end(),
+                        [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+  EXPECT_LT(std::fabs(largest_column), 0.9 * envelope.overall_peak);
+}
+
+TEST(Integrate, AllZeroLeavesZeroPeaksThatPlotOnTheCentreLine) {
+  Envelope envelope;
+  ASSERT_TRUE(Integrate(Make(0.001, 0.0, 0.0, 0.0, 3.0, 4.0), envelope));
+  EXPECT_EQ(envelope.overall_peak, 0.0);
+  EXPECT_EQ(PlotRow(envelope.column_peak[320], envelope.overall_peak, 479), 239);
+}
+
+TEST(Integrate, ValuesLeavingTheDoubleRangeFailTheRun) {
+  Envelope envelope;
+  EXPECT_FALSE(Integrate(Make(1.0, 1.0, 0.0, 0.0, 0.0, -2.0), envelope)) << "growing solution";
+  EXPECT_FALSE(Integrate(Make(1.0, 0.0, 1e300, 0.0, 1e300, 0.0), envelope))
+      << "first highest derivative";
+  EXPECT_TRUE(Integrate(Make(1e-3, 1e300, 0.0, 0.0, 0.0, 0.0), envelope)) << "large but steady";
+}
+
+}  // namespace
+}  // namespace torvikdos
