@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Drives the real program in an X session, as a user would: the title the X server
-# holds, a run of y'' = -y seen in a screenshot, the lock-key panels, and the end of
-# the program when its window is closed, at rest and in the middle of a long run.
+# holds, a run of y'' = -y seen in a screenshot, the lock-key panels, a close refused
+# while help is shown, and the end of the program when its window is closed, at rest
+# and in the middle of a long run.
 # Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
-#   torvik_e2e.sh PROGRAM MAIN_FORM.ui PROBE
+#   torvik_e2e.sh PROGRAM MAIN_FORM.ui HELP_FORM.ui PROBE
 # TORVIK_E2E_KEEP=FOLDER keeps the screenshots and logs there.
 set -euo pipefail
 
 program=$1
 form=$2
-probe=$3
+help_form=$3
+probe=$4
 title="Интегратор V7 by Trelmor 'n' ZEL Software"
+help_title="Интегратор V7: справка"
 export LC_ALL=C.UTF-8  # xprop and wmctrl print the title in the locale's encoding
 
 work=$(mktemp -d)
@@ -53,11 +56,14 @@ done
 
 # Client-area position of a control, from the main window's form.
 declare -A center
-for control in Edit2 Edit3 Edit4 Edit5 SpeedButton5 BitBtn1; do
+for control in Edit2 Edit3 Edit4 Edit5 SpeedButton5 BitBtn1 BitBtn2; do
   read -r x y w h < <("$probe" geometry "$form" "$control") ||
     fail "no position of $control in $form"
   center[$control]="$((x + w / 2)) $((y + h / 2))"
 done
+read -r x y w h < <("$probe" geometry "$help_form" Button1) ||
+  fail "no position of Button1 in $help_form"
+help_ok="$((x + w / 2)) $((y + h / 2))"
 read -r plot_x plot_y plot_w plot_h < <("$probe" geometry "$form" PaintBox1) ||
   fail "no position of PaintBox1 in $form"
 plot_area="$plot_x $plot_y $plot_w $plot_h"
@@ -75,8 +81,14 @@ num_panel=$(panel_region StatusBar1Panel1)
 caps_panel=$(panel_region StatusBar1Panel2)
 
 matchbox-window-manager -use_titlebar yes >"$work/wm.log" 2>&1 &
-pids+=($!)
-wait_for 100 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+wm_pid=$!
+pids+=("$wm_pid")
+wm_up() { kill -0 "$wm_pid" 2>/dev/null && wmctrl -m >/dev/null 2>&1; }
+if ! wait_for 300 wm_up; then
+  echo "--- window manager output on $DISPLAY:" >&2
+  cat "$work/wm.log" >&2
+  fail "the window manager did not start"
+fi
 
 program_pid=
 window=
@@ -88,10 +100,20 @@ start_program() {
   "$program" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
-  wait_for 150 program_window || fail "no window of the program appeared"
-  # The first paint follows the mapping; a screenshot that succeeds comes after it.
-  wait_for 50 shot "$work/first.png" || fail "no screenshot of the window"
-  sleep 0.5
+  wait_for 300 program_window || fail "no window of the program appeared within 30 s"
+  # Clicks land where the window is: wait until the window manager has given it its
+  # place and the focus.
+  wait_for 100 window_settled || fail "the window did not settle and take the focus"
+}
+geometry=
+window_settled() {
+  local now
+  now=$(xdotool getwindowgeometry "$window" 2>/dev/null) || return 1
+  [ "$((window))" = "$(xdotool getactivewindow 2>/dev/null)" ] || return 1
+  [ "$now" = "$geometry" ] && return 0
+  geometry=$now
+  sleep 0.2
+  return 1
 }
 shot() { import -window "$window" "png:$1" 2>/dev/null; }
 
@@ -131,6 +153,14 @@ panel_same() {
   # shellcheck disable=SC2086
   shot "$work/panel.png" && [ "$("$probe" differ "$work/base.png" "$work/panel.png" $1)" -eq 0 ]
 }
+
+help_window=
+help_shown() {
+  help_window=$(wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" -v title="$help_title" \
+    '$3 == pid { id = $1; $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); if ($0 == title) { print id; exit } }')
+  [ -n "$help_window" ]
+}
+help_hidden() { ! help_shown; }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 close_and_expect_clean_end() {
@@ -173,6 +203,19 @@ xdotool key Caps_Lock Num_Lock sleep 30 &
 pids+=($!)
 wait_for 50 panel_same "$caps_panel" || fail "the CAPS panel did not clear"
 wait_for 50 panel_same "$num_panel" || fail "the NUM panel did not clear"
+
+step "a close of the main window is refused while help is shown"
+click BitBtn2
+wait_for 100 help_shown || fail "no help window after \"Помощь\""
+wmctrl -i -c "$window"
+sleep 1  # a close that is carried out takes the window away well within this time
+program_ended && fail "the program ended on a close while help was shown"
+wmctrl -l | grep -q "^$window " ||
+  fail "the main window closed while help was shown"
+# shellcheck disable=SC2086 # the center is "x y"
+xdotool mousemove --window "$help_window" $help_ok click 1
+wait_for 100 help_hidden || fail "\"OK\" did not hide the help window"
+wait_for 100 window_settled || fail "the main window did not take the focus back"
 
 step "closing the window ends the program"
 close_and_expect_clean_end

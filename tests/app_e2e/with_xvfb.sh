@@ -25,7 +25,7 @@ xvfb_pid=$!
 
 # The server writes its display number, with a line end, once it accepts clients.
 number=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   if read -r number <"$tmp/display" 2>/dev/null; then break; fi
   if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
   sleep 0.1

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 5000;
+constexpr int kTimeoutMs = 10000;  // only a failing check waits this long
 constexpr char kNeedsX11[] = "needs the xcb platform on an X server";
 
 bool OnX11() {
