@@ -351,7 +351,9 @@ void TForm1::SetLockTexts(const QString& num, const QString& caps, const QString
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (keyb_) return;  // the monitor is started once, at the first show
-  keyb_ = std::make_unique<TKeybThread>();
+  // A child of the window, so that it can be found; keyb_ still owns it and stops it
+  // first in the destructor, before the window's children go.
+  keyb_ = std::make_unique<TKeybThread>(this);
   connect(keyb_.get(), &TKeybThread::LockTexts, this, &TForm1::SetLockTexts, Qt::QueuedConnection);
   keyb_->start();
 }
