@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/batch_tool.h"
+#include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
 
@@ -304,6 +305,45 @@ TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
+}
+
+// A file that was there before a failed run keeps its old content, whichever output failed.
+TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
+  Write("five.edf", kConstantFive);
+  Write("old.csv", "old csv\n");
+  Write("old.bmp", "old bmp");
+  const Result badPicture =
+      Run({"five.edf", "--steps", "4", "--csv", "old.csv", "--bmp", "missing/out.bmp"});
+  EXPECT_EQ(badPicture.exitCode, 1);
+  EXPECT_EQ(badPicture.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
+  const Result badCsv =
+      Run({"five.edf", "--steps", "4", "--bmp", "old.bmp", "--csv", "missing/out.csv"});
+  EXPECT_EQ(badCsv.exitCode, 1);
+  EXPECT_EQ(badCsv.err, "Cannot create file \"missing/out.csv\". No such file or directory\n");
+  EXPECT_EQ(Read("old.csv"), "old csv\n");
+  EXPECT_EQ(Read("old.bmp"), "old bmp");
+  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");
+}
+
+// An image the BMP writer refuses fails before anything is written, with the file's name.
+TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
+  try {
+    BmpBytes(QImage(), "out.bmp");
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
+  }
+}
+
+TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
+  plot::Picture picture;
+  plot::PaintGrid(picture, true);
+  const std::string bytes = BmpBytes(picture.Image(), "out.bmp");
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(QByteArray::fromStdString(bytes), "BMP"));
+  EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) ==
+              picture.Image().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
