@@ -146,7 +146,8 @@ QString UsageText() {
              "  --method NAME    rectangle (default) or trapezoid\n"
              "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
              "  --bmp OUT.bmp    write the plot picture\n"
-             "  --help           show this text\n")
+             "  --help           show this text\n"
+             "  --               end of the options: the next argument is FILE.edf\n")
       .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())));
 }
 
@@ -156,11 +157,15 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   QStringList positional;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
+    if (argument == "--") {  // what follows are names, even those that start with "--"
+      positional << arguments.mid(i + 1);
+      break;
+    }
     if (argument == "--help") {
       options.help = true;
       continue;
     }
-    if (!argument.startsWith("--") || argument == "--") {
+    if (!argument.startsWith("--")) {
       positional << argument;
       continue;
     }

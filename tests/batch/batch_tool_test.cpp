@@ -192,11 +192,27 @@ TEST_F(BatchTool, EmptyTableRunsOnWithItsMessage) {
   EXPECT_EQ(Read("empty.csv"), Csv({}, "0"));
 }
 
+// After "--" every argument is the equation file's name, one starting with "--" included.
+TEST_F(BatchTool, DoubleDashEndsTheOptions) {
+  Write("osc.edf", kOscillator);
+  Write("--osc.edf", kOscillator);
+  const Result plain = Run({"--steps", "3", "--csv", "a.csv", "--", "osc.edf"}, "C");
+  const Result dashed = Run({"--steps", "3", "--csv", "b.csv", "--", "--osc.edf"}, "C");
+  for (const Result* r : {&plain, &dashed}) {
+    EXPECT_EQ(r->exitCode, 0) << r->err;
+    EXPECT_EQ(r->err, "");
+  }
+  EXPECT_EQ(plain.out, dashed.out);
+  EXPECT_EQ(Read("a.csv"), Read("b.csv"));
+  EXPECT_NE(Read("a.csv"), "<missing>");
+}
+
 TEST_F(BatchTool, HelpPrintsUsage) {
   const Result r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: torvik-batch FILE.edf [--step TEXT] [--steps N]", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("(default 0,0001)"), std::string::npos);
+  EXPECT_NE(r.out.find("\n  --               end of the options"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
 
@@ -289,6 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "Unknown method \"euler\".\n"},
         FailureCase{"NoEquationFile", "", {"--steps", "4"}, 2, "No equation file given.\n"},
+        FailureCase{"OptionAfterDoubleDash",
+                    kConstantFive,
+                    {"--", "in.edf", "--steps", "4"},
+                    2,
+                    "Only one equation file can be given.\n"},
+        FailureCase{"NothingAfterDoubleDash", "", {"--"}, 2, "No equation file given.\n"},
         FailureCase{"OptionWithoutValue",
                     kConstantFive,
                     {"in.edf", "--steps"},
