@@ -31,11 +31,15 @@ constexpr int kListRowHeight = 13;
 constexpr int kStatusBarHeight = 19;
 constexpr int kYLabelWidth = 40;
 
-// The table holds Windows-1251 texts, so an entry box takes nothing else.
+// The table holds Windows-1251 texts, so an entry box takes nothing else. Nor does it
+// take a line break or the end-of-file mark: the table's file is read line by line up to
+// that mark, so such an entry would not read back. Invalid refuses a paste whole.
 class EncodableValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int& /*pos*/) const override {
+    for (const char refused : {'\r', '\n', '\x1a'})
+      if (input.contains(QLatin1Char(refused))) return Invalid;
     return equations::IsEncodable(input) ? Acceptable : Invalid;
   }
 };
@@ -347,7 +351,9 @@ void TForm1::SetLockTexts(const QString& num, const QString& caps, const QString
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (keyb_) return;  // the monitor is started once, at the first show
-  keyb_ = std::make_unique<TKeybThread>();
+  // A child of the window, so that it can be found; keyb_ still owns it and stops it
+  // first in the destructor, before the window's children go.
+  keyb_ = std::make_unique<TKeybThread>(this);
   connect(keyb_.get(), &TKeybThread::LockTexts, this, &TForm1::SetLockTexts, Qt::QueuedConnection);
   keyb_->start();
 }

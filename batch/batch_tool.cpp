@@ -1,13 +1,15 @@
 #include "batch/batch_tool.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <charconv>
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "engine/errors.h"
 #include "engine/integrator.h"
@@ -92,30 +94,45 @@ std::string CsvText(const IntegrationState& state, int width) {
   return text;
 }
 
-std::string BmpBytes(const plot::Picture& picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.Image().save(&buffer, "BMP");
-  return bytes.toStdString();
-}
-
-// Both results go to temporary files first and are put in place after both were
-// written, so a failure leaves neither.
+// Both byte strings exist before any file is opened, so that an encoding failure touches
+// nothing. Each file goes to a temporary one first; the picture is put in place before the
+// CSV, and if the CSV then fails, a picture file that did not exist before is removed
+// again. What such a failure leaves: an older picture file that was replaced keeps the
+// new picture, and a file written in place (its directory takes no temporary file) keeps
+// what was written.
 void WriteResults(const BatchOptions& options, const BatchHost& host,
                   const IntegrationState& state) {
-  std::vector<std::unique_ptr<equations::WholeFileWriter>> files;
-  auto add = [&files](const QString& path, const std::string& bytes) {
-    if (path.isEmpty()) return;
-    files.push_back(std::make_unique<equations::WholeFileWriter>(path));
-    files.back()->Write(bytes);
-  };
-  add(options.csvFile, CsvText(state, host.PictureWidth()));
-  add(options.bmpFile, BmpBytes(host.Picture()));
-  for (const auto& file : files) file->Commit();
+  const std::string csv =
+      options.csvFile.isEmpty() ? std::string() : CsvText(state, host.PictureWidth());
+  const std::string bmp =
+      options.bmpFile.isEmpty() ? std::string() : BmpBytes(host.Picture().Image(), options.bmpFile);
+  const bool bmpExisted = !options.bmpFile.isEmpty() && QFileInfo::exists(options.bmpFile);
+  std::optional<equations::WholeFileWriter> bmpFile;
+  std::optional<equations::WholeFileWriter> csvFile;
+  if (!options.bmpFile.isEmpty()) bmpFile.emplace(options.bmpFile).Write(bmp);
+  if (!options.csvFile.isEmpty()) csvFile.emplace(options.csvFile).Write(csv);
+  if (bmpFile) bmpFile->Commit();
+  if (!csvFile) return;
+  try {
+    csvFile->Commit();
+  } catch (const FileError&) {
+    if (bmpFile && !bmpExisted) QFile::remove(options.bmpFile);
+    throw;
+  }
 }
 
 }  // namespace
+
+std::string BmpBytes(const QImage& image, const QString& fileName) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) {
+    throw FileError("Cannot write file \"" + fileName.toStdString() +
+                    "\". The picture cannot be encoded as BMP.");
+  }
+  return bytes.toStdString();
+}
 
 QString UsageText() {
   return QStringLiteral(
@@ -129,7 +146,8 @@ QString UsageText() {
              "  --method NAME    rectangle (default) or trapezoid\n"
              "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
              "  --bmp OUT.bmp    write the plot picture\n"
-             "  --help           show this text\n")
+             "  --help           show this text\n"
+             "  --               end of the options: the next argument is FILE.edf\n")
       .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())));
 }
 
@@ -139,11 +157,15 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   QStringList positional;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
+    if (argument == "--") {  // what follows are names, even those that start with "--"
+      positional << arguments.mid(i + 1);
+      break;
+    }
     if (argument == "--help") {
       options.help = true;
       continue;
     }
-    if (!argument.startsWith("--") || argument == "--") {
+    if (!argument.startsWith("--")) {
       positional << argument;
       continue;
     }

@@ -1,13 +1,16 @@
 #pragma once
 // torvik-batch: one integration of an equation file without the window, with the window's
 // defaults for what the command line does not give. Results go to files (CSV, BMP) and
-// the Y label captions to standard output; a failure writes nothing.
+// the Y label captions to standard output; a failure writes nothing (bar the rare case
+// told at WriteResults in batch_tool.cpp).
 
 #include <QString>
 #include <QStringList>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+class QImage;
 
 namespace torvik::batch {
 
@@ -29,6 +32,10 @@ struct ParsedArguments {
 // `arguments` without the program name.
 ParsedArguments ParseArguments(const QStringList& arguments);
 QString UsageText();
+
+// The bytes of `image` as a BMP file. Throws FileError "Cannot write file "fileName". ..."
+// when the image cannot be encoded.
+std::string BmpBytes(const QImage& image, const QString& fileName);
 
 // A value as the CSV holds it: 17 significant digits, "." whatever the locale.
 std::string CsvNumber(double value);

@@ -2,7 +2,9 @@
 // three list views, the entry boxes' character set.
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -169,6 +171,41 @@ class WindowInputTest : public QObject {
     box->setFocus();
     TypeText(box, QString::fromUtf8("1漢ж€ẞ№"));
     QCOMPARE(box->text(), QString::fromUtf8("1ж€№"));
+  }
+
+  // A line break or end-of-file mark inside an entry would not read back from a saved
+  // table, so a paste holding one is refused whole.
+  void EntryBoxesRefusePastedLineBreaks_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("pasted");
+    const std::pair<const char*, QString> texts[] = {{"LF", "1\n2"},
+                                                     {"CR", "1\r2"},
+                                                     {"CR LF", "1\r\n2"},
+                                                     {"EOF mark", "1\x1a"},
+                                                     {"LF alone", "\n"}};
+    for (const char* edit : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"})
+      for (const auto& [what, text] : texts)
+        QTest::addRow("%s %s", edit, what) << QString(edit) << text;
+  }
+  void EntryBoxesRefusePastedLineBreaks() {
+    QFETCH(QString, edit);
+    QFETCH(QString, pasted);
+    auto* box = form1_->findChild<QLineEdit*>(edit);
+    box->setText("7");
+    box->setFocus();
+    box->end(false);
+    QGuiApplication::clipboard()->setText(pasted);
+    QCOMPARE(QGuiApplication::clipboard()->text(), pasted);
+    box->paste();
+    QCOMPARE(box->text(), QString("7"));
+    // Inserted in one piece at the cursor, the validator has the same say.
+    box->insert(pasted);
+    QCOMPARE(box->text(), QString("7"));
+    Click("SpeedButton5");
+    QCOMPARE(form1_->Table().RowCount(), 1);
+    for (std::string_view text : {form1_->Table().OrderText(0), form1_->Table().CoefficientText(0),
+                                  form1_->Table().InitialText(0)})
+      QVERIFY2(text.find_first_of("\r\n\x1a") == std::string_view::npos, std::string(text).c_str());
   }
 
  private:

@@ -9,13 +9,17 @@
 #include <QListView>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <array>
 #include <memory>
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
 #include "app/appearance.h"
+#include "app/keyb_thread.h"
 #include "app_tests.h"
 #include "program_windows.h"
 
@@ -32,6 +36,22 @@ QString Caption(const QWidget* widget) {
   if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->currentText();
   return {};
 }
+
+// Counts the paint events each watched widget receives.
+class PaintCounter : public QObject {
+ public:
+  int Count(const QObject* widget) const { return counts_.value(widget); }
+  void Clear() { counts_.clear(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[watched];
+    return false;
+  }
+
+ private:
+  QHash<const QObject*, int> counts_;
+};
 
 QStringList Lines(const QPlainTextEdit* memo) {
   QStringList lines;
@@ -246,20 +266,64 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(bar->geometry().bottom(), 499);
   }
 
-  void LockPanelsChangeOnlyWithTheirTexts() {
-    form1_->SetLockTexts("NUM", "", "SCROLL");
-    auto panel = [this](int i) {
-      return form1_->findChild<QLabel*>(QString("StatusBar1Panel%1").arg(i))->text();
+  // The monitor starts with the first show and only then; hiding and showing again
+  // starts no second one; it has stopped when the window is gone.
+  void LockKeyMonitorStartsOnceAtTheFirstShow() {
+    auto form = std::make_unique<TForm1>();
+    QCOMPARE(form->findChildren<TKeybThread*>().size(), 0);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QList<TKeybThread*> started = form->findChildren<TKeybThread*>();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(started.first()->isRunning());
+    form->hide();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->findChildren<TKeybThread*>(), started);
+    QVERIFY(started.first()->isRunning());
+
+    QPointer<TKeybThread> monitor = started.first();
+    QSignalSpy finished(monitor.data(), &QThread::finished);
+    form.reset();
+    QVERIFY(monitor.isNull());
+    QCOMPARE(finished.size(), 1);
+  }
+
+  // Panels 1 to 3 show what the monitor hands over; a panel whose text stays is not
+  // drawn again; panel 4 stays empty.
+  void LockPanelsFollowTheMonitor() {
+    QVERIFY(QTest::qWaitForWindowExposed(form1_));
+    auto* monitor = form1_->findChild<TKeybThread*>();
+    QVERIFY(monitor);
+    std::array<QLabel*, 5> panels{};
+    for (int i = 0; i < 5; ++i)
+      panels[i] = form1_->findChild<QLabel*>(QString("StatusBar1Panel%1").arg(i));
+    PaintCounter painted;
+    for (QLabel* panel : panels) panel->installEventFilter(&painted);
+    const auto texts = [&panels] {
+      return QStringList{panels[1]->text(), panels[2]->text(), panels[3]->text(),
+                         panels[4]->text()};
     };
-    QCOMPARE(panel(1), QString("NUM"));
-    QCOMPARE(panel(2), QString());
-    QCOMPARE(panel(3), QString("SCROLL"));
-    form1_->SetLockTexts("", "CAPS", "");
-    QCOMPARE(panel(1), QString());
-    QCOMPARE(panel(2), QString("CAPS"));
-    QCOMPARE(panel(3), QString());
-    QCOMPARE(panel(4), QString());
-    QCOMPARE(panel(0), QString("Готово"));
+
+    emit monitor->LockTexts("NUM", "", "SCROLL");
+    QTRY_COMPARE(texts(), (QStringList{"NUM", "", "SCROLL", ""}));
+    QTRY_VERIFY(painted.Count(panels[1]) > 0 && painted.Count(panels[3]) > 0);
+    painted.Clear();
+
+    emit monitor->LockTexts("NUM", "CAPS", "SCROLL");
+    QTRY_COMPARE(texts(), (QStringList{"NUM", "CAPS", "SCROLL", ""}));
+    QTRY_VERIFY(painted.Count(panels[2]) > 0);
+    QCOMPARE(painted.Count(panels[1]), 0);
+    QCOMPARE(painted.Count(panels[3]), 0);
+    painted.Clear();
+
+    emit monitor->LockTexts("NUM", "CAPS", "SCROLL");  // nothing new
+    emit monitor->LockTexts("", "CAPS", "");
+    QTRY_COMPARE(texts(), (QStringList{"", "CAPS", "", ""}));
+    QTRY_VERIFY(painted.Count(panels[1]) > 0 && painted.Count(panels[3]) > 0);
+    QCOMPARE(painted.Count(panels[2]), 0);
+    QCOMPARE(painted.Count(panels[4]), 0);
+    QCOMPARE(panels[0]->text(), QString("Готово"));
   }
 
   void HelpWindowControls_data() {
@@ -303,28 +367,53 @@ class WindowLayoutTest : public QObject {
   }
 
   void HelpTextsLineByLine() {
-    auto* memo1 = form2_->findChild<QPlainTextEdit*>("Memo1");
-    QCOMPARE(Lines(memo1), (QStringList{"Программа предназначена для интегрирования линейных "
-                                        "дифференциальных уравнений с постоянными ",
-                                        "коэффициентами и правой частью  вида f(x) = C", "", ""}));
-    const QStringList memo2 = Lines(form2_->findChild<QPlainTextEdit*>("Memo2"));
-    QCOMPARE(memo2.size(), 29);
-    QCOMPARE(memo2[0], QString("(Далее под словом \"порядок\" понимается число, обозначающее "
-                               "порядок производной)"));
-    QCOMPARE(memo2[3], QString("Порядок       Коэффициент          Начальное условие"));
-    QCOMPARE(memo2[6], QString("Чтобы удалить ненужные строки, выделите соответствующий "
-                               "коэффициент и нажмите кнопку \"-\""));
-    QCOMPARE(memo2[9], QString("максимального порядка. Соответственно, для ввода диф. уравнения "
-                               "n-го порядка Вам необходимо задать "));
-    QCOMPARE(memo2[23], QString("интегрирования\"."));
-    QCOMPARE(memo2[28], QString("недоступно!"));
-    for (int empty : {1, 4, 7, 11, 14, 17, 20, 24}) QCOMPARE(memo2[empty], QString());
-    const int endsWithSpace[] = {8, 9, 12, 15, 21, 22, 25, 27};
-    for (int i = 0; i < memo2.size(); ++i) {
-      const bool expected = std::find(std::begin(endsWithSpace), std::end(endsWithSpace), i) !=
-                            std::end(endsWithSpace);
-      QVERIFY2(memo2[i].endsWith(' ') == expected, qPrintable(memo2[i]));
-    }
+    // Every line whole: trailing and doubled spaces are part of the text.
+    QCOMPARE(Lines(form2_->findChild<QPlainTextEdit*>("Memo1")),
+             (QStringList{"Программа предназначена для интегрирования линейных дифференциальных "
+                          "уравнений с постоянными ",
+                          "коэффициентами и правой частью  вида f(x) = C", "", ""}));
+    QCOMPARE(
+        Lines(form2_->findChild<QPlainTextEdit*>("Memo2")),
+        (QStringList{
+            "(Далее под словом \"порядок\" понимается число, обозначающее порядок производной)",
+            "",
+            "Для задания уравнения введите последовательность строк в виде",
+            "Порядок       Коэффициент          Начальное условие",
+            "",
+            "в соответствующие поля и нажмите кнопку \"+\"",
+            "Чтобы удалить ненужные строки, выделите соответствующий коэффициент и нажмите кнопку "
+            "\"-\"",
+            "",
+            "Программа работает только с диф. уравнениями, нормированными по коэффициенту при "
+            "производной ",
+            "максимального порядка. Соответственно, для ввода диф. уравнения n-го порядка Вам "
+            "необходимо задать ",
+            "n-1 пару \"коэффициент/начальное условие\".",
+            "",
+            "Чтобы изменить значение коэффициента и начального условия для уже введенного порядка, "
+            "выполните те ",
+            "же действия, что и для задания нового порядка.",
+            "",
+            "Для ввода правой части уравнения введите порядок -1 с коэффициентом, равным правой "
+            "части и ",
+            "произвольным начальным условием.",
+            "",
+            "Полученное задание уравнения можно сохранять файл, чтобы затем продолжить работу с "
+            "ним.",
+            "Для этого воспользуйтесь кнопками \"Загрузить\" и \"Сохранить\".",
+            "",
+            "Для запуска процесса интегрирования нажмите кнопку \"Счет\". Перед этим, если вас не "
+            "устраивают ",
+            "стандартные значения, измените параметры \"Период дискретизации\", \"Время "
+            "интегрирования\" и \"Метод ",
+            "интегрирования\".",
+            "",
+            "В программе предусмотрены средства управления визуализацией (масштабирование). По "
+            "умолчанию ",
+            "используется нормированный масштаб.",
+            "ВНИМАНИЕ! При использовании метода отображения \"Наложение\" управление "
+            "масштабированием ",
+            "недоступно!"}));
     const QStringList memo3 = Lines(form2_->findChild<QPlainTextEdit*>("Memo3"));
     QCOMPARE(memo3.size(), 7);
     const QString notice = memo3.join('\n');

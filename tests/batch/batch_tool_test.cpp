@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/batch_tool.h"
+#include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
 
@@ -191,11 +192,27 @@ TEST_F(BatchTool, EmptyTableRunsOnWithItsMessage) {
   EXPECT_EQ(Read("empty.csv"), Csv({}, "0"));
 }
 
+// After "--" every argument is the equation file's name, one starting with "--" included.
+TEST_F(BatchTool, DoubleDashEndsTheOptions) {
+  Write("osc.edf", kOscillator);
+  Write("--osc.edf", kOscillator);
+  const Result plain = Run({"--steps", "3", "--csv", "a.csv", "--", "osc.edf"}, "C");
+  const Result dashed = Run({"--steps", "3", "--csv", "b.csv", "--", "--osc.edf"}, "C");
+  for (const Result* r : {&plain, &dashed}) {
+    EXPECT_EQ(r->exitCode, 0) << r->err;
+    EXPECT_EQ(r->err, "");
+  }
+  EXPECT_EQ(plain.out, dashed.out);
+  EXPECT_EQ(Read("a.csv"), Read("b.csv"));
+  EXPECT_NE(Read("a.csv"), "<missing>");
+}
+
 TEST_F(BatchTool, HelpPrintsUsage) {
   const Result r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: torvik-batch FILE.edf [--step TEXT] [--steps N]", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("(default 0,0001)"), std::string::npos);
+  EXPECT_NE(r.out.find("\n  --               end of the options"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
 
@@ -288,6 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "Unknown method \"euler\".\n"},
         FailureCase{"NoEquationFile", "", {"--steps", "4"}, 2, "No equation file given.\n"},
+        FailureCase{"OptionAfterDoubleDash",
+                    kConstantFive,
+                    {"--", "in.edf", "--steps", "4"},
+                    2,
+                    "Only one equation file can be given.\n"},
+        FailureCase{"NothingAfterDoubleDash", "", {"--"}, 2, "No equation file given.\n"},
         FailureCase{"OptionWithoutValue",
                     kConstantFive,
                     {"in.edf", "--steps"},
@@ -304,6 +327,45 @@ TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
+}
+
+// A file that was there before a failed run keeps its old content, whichever output failed.
+TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
+  Write("five.edf", kConstantFive);
+  Write("old.csv", "old csv\n");
+  Write("old.bmp", "old bmp");
+  const Result badPicture =
+      Run({"five.edf", "--steps", "4", "--csv", "old.csv", "--bmp", "missing/out.bmp"});
+  EXPECT_EQ(badPicture.exitCode, 1);
+  EXPECT_EQ(badPicture.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
+  const Result badCsv =
+      Run({"five.edf", "--steps", "4", "--bmp", "old.bmp", "--csv", "missing/out.csv"});
+  EXPECT_EQ(badCsv.exitCode, 1);
+  EXPECT_EQ(badCsv.err, "Cannot create file \"missing/out.csv\". No such file or directory\n");
+  EXPECT_EQ(Read("old.csv"), "old csv\n");
+  EXPECT_EQ(Read("old.bmp"), "old bmp");
+  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");
+}
+
+// An image the BMP writer refuses fails before anything is written, with the file's name.
+TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
+  try {
+    BmpBytes(QImage(), "out.bmp");
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
+  }
+}
+
+TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
+  plot::Picture picture;
+  plot::PaintGrid(picture, true);
+  const std::string bytes = BmpBytes(picture.Image(), "out.bmp");
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(QByteArray::fromStdString(bytes), "BMP"));
+  EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) ==
+              picture.Image().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

@@ -331,11 +331,16 @@ TEST_F(EdfFiles, ReadOnlyDirectoryWithWritableFileIsWrittenInPlace) {
   ASSERT_EQ(chmod(QFile::encodeName(sub).constData(), 0555), 0);
 
   constexpr int kCannotDropRoot = 77;
+  constexpr int kUnreachable = 78;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotDropRoot);
     if (access(QFile::encodeName(sub).constData(), W_OK) == 0) _exit(kCannotDropRoot);
+    // The temporary directory may lie below one that this user cannot enter.
+    if (access(QFile::encodeName(sub).constData(), X_OK) != 0 ||
+        access(QFile::encodeName(target).constData(), W_OK) != 0)
+      _exit(kUnreachable);
     try {
       SaveEquationFile(Table(kExampleLists), target);
     } catch (const FileError&) {
@@ -348,6 +353,8 @@ TEST_F(EdfFiles, ReadOnlyDirectoryWithWritableFileIsWrittenInPlace) {
   chmod(QFile::encodeName(sub).constData(), 0755);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "cannot run without root";
+  if (WEXITSTATUS(status) == kUnreachable)
+    GTEST_SKIP() << "the file cannot be reached without root under " << dir_.path().toStdString();
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
   EXPECT_EQ(Read(target), kExample);
 }
