@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+// Xlib's macros (None, Bool, Status, ...) clash with Qt's headers: include it after them.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -47,7 +48,15 @@ bool KeyIsDown(Display* display, const std::array<char, 32>& keymap, const LockK
 
 }  // namespace
 
-TKeybThread::TKeybThread(QObject* parent) : QThread(parent) {}
+// Qt may have been given its server with -display rather than DISPLAY; the monitor
+// opens its own connection to that same server.
+TKeybThread::TKeybThread(QObject* parent) : QThread(parent) {
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr) return;
+  on_x11_ = true;
+  if (Display* display = x11->display(); display != nullptr) server_name_ = XDisplayString(display);
+}
 
 TKeybThread::~TKeybThread() {
   requestInterruption();
@@ -56,9 +65,8 @@ TKeybThread::~TKeybThread() {
 
 void TKeybThread::run() {
   // Only an X server can tell the lock keys; elsewhere the panels stay empty.
-  // The display is the one the xcb platform was given through DISPLAY.
   Display* display = nullptr;
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) display = XOpenDisplay(nullptr);
+  if (on_x11_) display = XOpenDisplay(server_name_.isEmpty() ? nullptr : server_name_.constData());
   if (display == nullptr) {
     while (!isInterruptionRequested()) msleep(kPollMs);
     return;

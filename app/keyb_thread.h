@@ -3,6 +3,7 @@
 // connection and hands the three status texts to the user-interface thread. It touches
 // no widget; the terminate flag is QThread's interruption request.
 
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 
@@ -10,6 +11,7 @@ class TKeybThread : public QThread {
   Q_OBJECT
 
  public:
+  // Construct on the user-interface thread: it reads which X server Qt is using.
   explicit TKeybThread(QObject* parent = nullptr);
   // Asks the body to end and waits for it.
   ~TKeybThread() override;
@@ -20,4 +22,8 @@ class TKeybThread : public QThread {
 
  protected:
   void run() override;  // Execute
+
+ private:
+  bool on_x11_ = false;     // Qt runs on the xcb platform
+  QByteArray server_name_;  // the X display Qt uses; empty: the one DISPLAY names
 };

@@ -223,9 +223,10 @@ close_and_expect_clean_end
 step "closing the window during a long run ends the program"
 start_program
 enter_oscillator
-# 10^9 steps take far longer than the wait for the end below: the program passes
-# only if the close ends the run, not if it waits for the run's end.
-type_into Edit2 1000000000
+# The largest step count takes far longer than the bounded wait for the end below,
+# even on a fast machine: the program passes only if the close ends the run, not if
+# it waits for the run's end.
+type_into Edit2 2147483647
 click BitBtn1
 sleep 0.5
 shot "$work/running.png"

@@ -3,7 +3,6 @@
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "app/keyb_thread.h"
+#include "tests/keyb/lock_texts_receiver.h"
 
 // Xlib's macros (None, Bool, Status, ...) clash with Qt's headers: include it last.
 #include <X11/XKBlib.h>
@@ -24,13 +24,6 @@ constexpr char kNeedsX11[] = "needs the xcb platform on an X server";
 
 bool OnX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-QStringList LastTexts(const QSignalSpy& spy) {
-  if (spy.isEmpty()) return {QStringLiteral("<nothing emitted>")};
-  QStringList texts;
-  for (const QVariant& text : spy.last()) texts << text.toString();
-  return texts;
 }
 
 }  // namespace
@@ -120,23 +113,25 @@ void KeybThreadTest::RenameIndicator(const char* from, const char* to) {
 void KeybThreadTest::WithoutXServerNothingIsEmittedAndItStops() {
   if (OnX11()) QSKIP("only without an X server");
   auto monitor = std::make_unique<TKeybThread>();
-  QSignalSpy spy(monitor.get(), &TKeybThread::LockTexts);
+  LockTextsReceiver receiver(monitor.get());
   monitor->start();
   QTest::qWait(300);  // several poll periods
   QVERIFY(monitor->isRunning());
   monitor.reset();  // asks the body to end and waits for it
-  QCOMPARE(spy.count(), 0);
+  QCoreApplication::sendPostedEvents(&receiver);
+  QCOMPARE(receiver.Count(), 0);
 }
 
 void KeybThreadTest::StoppedAtOnceStillRunsOneCycle() {
   if (display_ == nullptr) QSKIP(kNeedsX11);
   TKeybThread monitor;
-  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  LockTextsReceiver receiver(&monitor);
   monitor.start();
   monitor.requestInterruption();
   QVERIFY(monitor.wait(kTimeoutMs));
-  QCOMPARE(spy.count(), 1);
-  QCOMPARE(LastTexts(spy), (QStringList{"", "", ""}));
+  QCoreApplication::sendPostedEvents(&receiver);  // all the body's signals are posted by now
+  QCOMPARE(receiver.Count(), 1);
+  QCOMPARE(receiver.Last(), (QStringList{"", "", ""}));
 }
 
 void KeybThreadTest::PanelTextsFollowTheLocks_data() {
@@ -160,13 +155,13 @@ void KeybThreadTest::PanelTextsFollowTheLocks() {
   QFETCH(QStringList, texts);
 
   TKeybThread monitor;
-  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  LockTextsReceiver receiver(&monitor);
   monitor.start();
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"", "", ""}), kTimeoutMs);
   SetLocks(num, caps, scroll);
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), texts, kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), texts, kTimeoutMs);
   SetLocks(false, false, false);
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"", "", ""}), kTimeoutMs);
 }
 
 void KeybThreadTest::HeldKeyShowsUntilReleased_data() {
@@ -195,9 +190,9 @@ void KeybThreadTest::HeldKeyShowsUntilReleased() {
 
   SetLocks(false, caps_before, false);
   TKeybThread monitor;
-  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  LockTextsReceiver receiver(&monitor);
   monitor.start();
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", caps_before ? "CAPS" : "", ""}),
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"", caps_before ? "CAPS" : "", ""}),
                             kTimeoutMs);
 
   // The X server releases what an XTEST client pressed when it disconnects, so the
@@ -206,10 +201,10 @@ void KeybThreadTest::HeldKeyShowsUntilReleased() {
   press.start(xdotool_, {"keydown", key, "sleep", "30"});
   QVERIFY(press.waitForStarted(kTimeoutMs));
   QTRY_VERIFY_WITH_TIMEOUT(KeyIsDown(key), kTimeoutMs);
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), held, kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), held, kTimeoutMs);
   QCOMPARE(QProcess::execute(xdotool_, {"keyup", key}), 0);
   QTRY_VERIFY_WITH_TIMEOUT(!KeyIsDown(key), kTimeoutMs);
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), released, kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), released, kTimeoutMs);
   press.kill();
   press.waitForFinished(kTimeoutMs);
 }
@@ -223,12 +218,12 @@ void KeybThreadTest::WithoutIndicatorsTheLockedModifiersTell() {
                                 nullptr, nullptr));
 
   TKeybThread monitor;
-  QSignalSpy spy(&monitor, &TKeybThread::LockTexts);
+  LockTextsReceiver receiver(&monitor);
   monitor.start();
   SetLocks(true, true, false);
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"NUM", "CAPS", ""}), kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"NUM", "CAPS", ""}), kTimeoutMs);
   SetLocks(false, false, false);
-  QTRY_COMPARE_WITH_TIMEOUT(LastTexts(spy), (QStringList{"", "", ""}), kTimeoutMs);
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"", "", ""}), kTimeoutMs);
 
   RenameIndicator("Num Lock (renamed)", "Num Lock");
   RenameIndicator("Caps Lock (renamed)", "Caps Lock");
