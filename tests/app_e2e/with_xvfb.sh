@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server: with_xvfb.sh COMMAND [ARGUMENTS...]
-# The server takes the first free display number, so tests can run side by side.
+# The server takes the first free display number. The X tests still run one at a time
+# (CTest resource lock x_server): a server that is shutting down can remove the socket
+# of one that has just taken its number.
 # Exits 77 (skipped) when Xvfb is not installed.
 set -euo pipefail
 
