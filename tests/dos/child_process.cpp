@@ -50,6 +50,8 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
     if (::openpty(&master, &terminal_, nullptr, nullptr, nullptr) != 0) {
       throw std::runtime_error("openpty failed");
     }
+    // Taken before the program runs: once it does, it may switch to raw mode at any moment.
+    ::tcgetattr(terminal_, &initial_settings_);
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {

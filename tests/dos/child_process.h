@@ -46,6 +46,8 @@ class ChildProcess {
   const std::string& errors() const { return errors_; }
   // The terminal's settings as seen from outside, now.
   termios TerminalSettings() const;
+  // The terminal's settings before the program started, to compare the restored ones with.
+  const termios& initial_settings() const { return initial_settings_; }
 
  private:
   // Reads what is there within `timeout_ms`; false when nothing more can come.
@@ -59,6 +61,7 @@ class ChildProcess {
   std::string output_;
   std::string errors_;
   std::optional<int> status_;
+  termios initial_settings_{};
 };
 
 // True when the fields of two terminal settings that a program can change are all equal.

@@ -142,7 +142,6 @@ class TorvikDosProgram : public ::testing::Test {
                           {"WAYLAND_DISPLAY", std::nullopt},
                           {"SDL_VIDEODRIVER", video_driver}};
     auto program = std::make_unique<ChildProcess>(TORVIKDOS_PROGRAM, launch);
-    before_ = program->TerminalSettings();
     if (streams == Streams::kTerminal) {
       EXPECT_TRUE(program->WaitForOutput(kPeriodPrompt)) << program->output();
     }
@@ -150,13 +149,12 @@ class TorvikDosProgram : public ::testing::Test {
   }
 
   void ExpectTerminalRestored(const ChildProcess& program) {
-    EXPECT_TRUE(SameSettings(program.TerminalSettings(), before_));
+    EXPECT_TRUE(SameSettings(program.TerminalSettings(), program.initial_settings()));
   }
 
   std::filesystem::path Picture() const { return folder_.path() / "curve.bmp"; }
 
   ScratchFolder folder_;
-  termios before_{};
 };
 
 const std::vector<std::string> kConstantOne = {"0.001", "1", "0", "0", "0", "0"};
