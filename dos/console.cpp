@@ -205,7 +205,12 @@ LineState PumpLine(int timeout_ms) {
     }
     CheckBreak();
     if (ready == 0) return LineState::kTyping;
-    if (ready < 0 || (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    if (ready < 0) continue;
+    if ((watched[0].revents & POLLIN) == 0 && (watched[0].revents & (POLLNVAL | POLLERR)) != 0) {
+      g_input_ended = true;  // an input that cannot be read will never give a line
+      continue;
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP)) == 0) continue;
 
     char buffer[256];
     const ssize_t got = ::read(kInput, buffer, sizeof buffer);
@@ -215,6 +220,19 @@ LineState PumpLine(int timeout_ms) {
       continue;
     }
     g_pending.assign(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// A standard stream that was closed at start would be taken by the next file opened (the wake
+// pipe, the driver file); /dev/null keeps its place, so a closed input reads as its end.
+void FillClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
   }
 }
 
@@ -229,6 +247,7 @@ std::optional<std::string> NextLine() {
 }  // namespace
 
 void Start() {
+  FillClosedStandardStreams();
   if (::pipe(g_wake_pipe) == 0) {
     for (const int fd : g_wake_pipe) {
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

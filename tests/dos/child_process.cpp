@@ -78,6 +78,7 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
       for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+      if (launch.input_closed) ::close(0);
       StartProgram(program, launch);
     }
     ::close(in[0]);

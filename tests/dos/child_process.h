@@ -19,6 +19,7 @@ struct Launch {
   enum class Streams { kTerminal, kPipes };
   Streams streams = Streams::kTerminal;
   std::filesystem::path folder;  // the working folder
+  bool input_closed = false;     // pipes only: the program starts with no standard input at all
   // Environment changes: a value sets the variable, nullopt removes it.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };

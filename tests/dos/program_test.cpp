@@ -133,9 +133,10 @@ void ExpectCurve(const LitPixels& picture, const std::array<int, 641>& rows) {
 class TorvikDosProgram : public ::testing::Test {
  protected:
   std::unique_ptr<ChildProcess> Start(Streams streams = Streams::kTerminal,
-                                      const char* video_driver = "x11") {
+                                      const char* video_driver = "x11", bool input_closed = false) {
     Launch launch;
     launch.streams = streams;
+    launch.input_closed = input_closed;
     launch.folder = folder_.path();
     // No display: a window cannot open, and the image device must not need one.
     launch.environment = {{"DISPLAY", std::nullopt},
@@ -441,6 +442,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortInput{"BlankLinesOnly", "0.1\n\n  \n\t\n", 2},
                       ShortInput{"BeforeDriverPath", "0.1\n1\n0\n0\n0\n1\n", 7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TorvikDosProgram, ClosedStandardInputEndsWithMessageAndStatus2) {
+  auto program = Start(Streams::kPipes, "x11", /*input_closed=*/true);
+  EXPECT_EQ(program->WaitForExit(), 2);
+  EXPECT_EQ(program->output(), PipeDialogue(1));
+  EXPECT_EQ(program->errors(), kEndOfInput + "\n");
+}
 
 }  // namespace
 }  // namespace torvikdos::testing
