@@ -147,7 +147,9 @@ void Append(char c) {
     return;
   }
   g_line.push_back(c);
-  if (g_interactive) WriteAll(kOutput, std::string_view(&c, 1));
+  // A tab separates words like a blank and takes one column, so Backspace stays in step.
+  const char echo = c == '\t' ? ' ' : c;
+  if (g_interactive) WriteAll(kOutput, std::string_view(&echo, 1));
 }
 
 LineState TakeInteractive(char c) {
@@ -173,7 +175,7 @@ LineState TakeInteractive(char c) {
     case '\x04':
       return g_line.empty() ? LineState::kEnded : LineState::kTyping;
     default:
-      if (static_cast<unsigned char>(c) >= ' ') Append(c);
+      if (static_cast<unsigned char>(c) >= ' ' || c == '\t') Append(c);
       return LineState::kTyping;
   }
 }

@@ -37,11 +37,15 @@ std::string PromptBefore(std::size_t k, const std::string& line_end) {
   return (k == 2 ? kDots + line_end : std::string()) + prompts.at(k);
 }
 
-// The screen after typing `lines` on a terminal: each prompt, the echo and the line end.
+// The screen after typing `lines` on a terminal: each prompt, the echo (a tab shows as a
+// blank) and the line end.
 std::string TerminalDialogue(const std::vector<std::string>& lines) {
   std::string screen;
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    screen += PromptBefore(k, "\r\n") + lines[k] + "\r\n";
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string echo = lines[k];
+    std::replace(echo.begin(), echo.end(), '\t', ' ');
+    screen += PromptBefore(k, "\r\n") + echo + "\r\n";
+  }
   return screen;
 }
 
@@ -175,9 +179,9 @@ TEST_F(TorvikDosProgram, BlankLinesAtPromptWaitOnTheNextLineWithoutNewPrompt) {
   auto program = Start();
   program->Type("\r");
   ASSERT_TRUE(program->WaitForOutput(kPeriodPrompt + "\r\n"));
-  program->Type(" \t \r0.001\r");  // a tab is not echoed
+  program->Type(" \t \r0.001\r");  // a tab is echoed as a blank
   ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
-  EXPECT_EQ(program->output(), kPeriodPrompt + "\r\n  \r\n0.001\r\n" + kPositionPrompt);
+  EXPECT_EQ(program->output(), kPeriodPrompt + "\r\n   \r\n0.001\r\n" + kPositionPrompt);
   program->Type(Typed({"1", "0", "0", "0", "0", "no-driver-here"}, "\r"));
   EXPECT_EQ(program->WaitForExit(), 1);
 }
@@ -332,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlotCase{"ConstantMinusOne", {"0.001", "-1", "0", "0", "0", "0"}, {0.001, -1, 0, 0, 0, 0}},
         PlotCase{"DampedOscillatorSecondWordDropped",
                  {"0.001 7", "1", "0", "0", "0.05", "4"},
+                 {0.001, 1, 0, 0, 0.05, 4}},
+        PlotCase{"DampedOscillatorTabEndsFirstWord",
+                 {"0.001\t7", "1", "0", "0", "0.05", "4"},
                  {0.001, 1, 0, 0, 0.05, 4}},
         PlotCase{"DampedOscillatorFromMinusOneMirrored",
                  {"0.001", "-1", "0", "0", "0.05", "4"},
