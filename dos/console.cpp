@@ -95,6 +95,30 @@ void Handle(int signal_number, void (*handler)(int)) {
   ::sigaction(signal_number, &action, nullptr);
 }
 
+// Whether a signal would, by default, end the program with the terminal left raw. One that
+// was ignored at start (nohup, a background job) stays ignored.
+bool EndsProgram(int signal_number) {
+  switch (signal_number) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGINT:  // the keyboard break has its own handling
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGWINCH:
+    case SIGURG:
+      return false;
+    default:
+      break;
+  }
+  struct sigaction current {};
+  // Numbers the C library keeps for itself cannot be queried, and are left alone.
+  if (::sigaction(signal_number, nullptr, &current) != 0) return false;
+  return current.sa_handler != SIG_IGN;
+}
+
 [[noreturn]] void Break() {
   WriteAll(kOutput, "^C\n");
   std::exit(kBreakStatus);
@@ -257,8 +281,8 @@ void Start() {
     }
   }
   Handle(SIGINT, OnBreak);
-  for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
-    Handle(fatal, OnFatalSignal);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (EndsProgram(signal_number)) Handle(signal_number, OnFatalSignal);
   }
 
   g_interactive = ::isatty(kInput) == 1 && ::tcgetattr(kInput, &g_saved_terminal) == 0;

@@ -31,6 +31,7 @@ void ApplyEnvironment(const Launch& launch) {
 
 [[noreturn]] void StartProgram(const std::string& program, const Launch& launch) {
   ApplyEnvironment(launch);
+  for (const int signal_number : launch.ignored_signals) ::signal(signal_number, SIG_IGN);
   if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) ::_exit(126);
   ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   ::_exit(127);

@@ -18,8 +18,9 @@ namespace torvikdos::testing {
 struct Launch {
   enum class Streams { kTerminal, kPipes };
   Streams streams = Streams::kTerminal;
-  std::filesystem::path folder;  // the working folder
-  bool input_closed = false;     // pipes only: the program starts with no standard input at all
+  std::filesystem::path folder;      // the working folder
+  bool input_closed = false;         // pipes only: the program starts with no standard input at all
+  std::vector<int> ignored_signals;  // ignored when the program starts, as under nohup
   // Environment changes: a value sets the variable, nullopt removes it.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };

@@ -253,12 +253,27 @@ TEST_F(TorvikDosProgram, CtrlCEndsWith255AndRestoresTerminal) {
 }
 
 TEST_F(TorvikDosProgram, EndingSignalsRestoreTerminal) {
-  for (const int signal_number : {SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN + 1}) {
     auto program = Start();
     program->Signal(signal_number);
     EXPECT_EQ(program->WaitForExit(), 128 + signal_number);
     ExpectTerminalRestored(*program);
   }
+}
+
+TEST_F(TorvikDosProgram, SignalIgnoredAtStartStaysIgnored) {
+  Launch launch;
+  launch.folder = folder_.path();
+  launch.ignored_signals = {SIGUSR1, SIGHUP};
+  ChildProcess program(TORVIKDOS_PROGRAM, launch);
+  ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
+  program.Signal(SIGUSR1);
+  program.Signal(SIGHUP);
+  program.Type("0.5\r");  // still running and reading
+  ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
+  program.Type("\x04");
+  EXPECT_EQ(program.WaitForExit(), 2);
+  ExpectTerminalRestored(program);
 }
 
 TEST_F(TorvikDosProgram, CtrlDOnEmptyLineEndsInputWithMessage) {
