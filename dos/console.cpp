@@ -166,8 +166,9 @@ void SkipEscapeSequence(char introducer) {
 enum class LineState { kTyping, kComplete, kEnded };
 
 void Append(char c) {
-  if (g_line.size() >= kMaxLineLength) {
-    if (g_interactive) WriteAll(kOutput, "\a");
+  // The bound is the line editor's; a line from a file or pipe is taken whole.
+  if (g_interactive && g_line.size() >= kMaxLineLength) {
+    WriteAll(kOutput, "\a");
     return;
   }
   g_line.push_back(c);

@@ -5,7 +5,8 @@
 // signals kept) for the whole run and its settings are restored on every way out: a normal
 // end, an error exit, the keyboard break and fatal or stopping signals. Lines are then edited
 // here: Backspace removes the last character, Esc clears the line, Enter ends it, Ctrl-D on
-// an empty line ends the input. Otherwise plain lines are read.
+// an empty line ends the input; a line holds at most kMaxLineLength characters. Otherwise
+// plain lines are read, whole.
 //
 // Ctrl-C ends the program at the next console operation with "^C", a line end and exit
 // status 255. The end of input before an answer is complete ends it with a message on

@@ -35,7 +35,8 @@ int main() {
   if (!torvikdos::Integrate(answers, envelope)) console::RuntimeError(205);  // float overflow
 
   console::Write(" Enter path to your graphics driver: ");
-  const std::string driver_directory = console::ReadLine();
+  constexpr std::size_t kMaxPathLength = 255;  // what the path variable holds
+  const std::string driver_directory = console::ReadLine().substr(0, kMaxPathLength);
 
   torvikdos::Graphics graphics;
   graphics.Open(driver_directory);

@@ -405,6 +405,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindowOnDummyVideo,
                                            WindowWait{"CtrlC", "\x03", 255, "^C\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int k = 0; k < times; ++k) repeated += text;
+  return repeated;
+}
+
 struct PipedInput {
   const char* name;
   std::string input;
@@ -429,7 +435,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PipedInput{"LfLines", "0.001\n1\n0\n0\n0\n0\n\n\n"},
                       PipedInput{"CrLfLines", "0.001\r\n1\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n"},
                       PipedInput{"EndOfInputEndsFinalWait", "0.001\n1\n0\n0\n0\n0\n\n"},
-                      PipedInput{"PathWithoutLineEnd", "\n0.001\n\n1 2\n0\n0\n0\n0\n."}),
+                      PipedInput{"PathWithoutLineEnd", "\n0.001\n\n1 2\n0\n0\n0\n0\n."},
+                      PipedInput{"LineLongerThanTerminalLineReadWhole",
+                                 std::string(130, ' ') + "0.001\n1\n0\n0\n0\n0\n\n\n"},
+                      // "./" 127 times and "." make 255 characters naming the working folder.
+                      PipedInput{
+                          "PathCutAfter255Characters",
+                          "0.001\n1\n0\n0\n0\n0\n" + Repeated("./", 127) + ".no/such/folder\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TorvikDosProgram, InterruptWithPipedInputEndsWith255) {
