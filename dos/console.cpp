@@ -150,14 +150,30 @@ void EraseLine() {
   while (!g_line.empty()) EraseLastCharacter();
 }
 
+// True when a byte is pending, waiting briefly for one: a key's escape sequence can arrive
+// in more than one read (a slow or remote line), and its rest must not become text.
+bool AwaitPending() {
+  if (g_pending_at < g_pending.size()) return true;
+  constexpr int kEscapeRestWaitMs = 100;
+  pollfd watched{kInput, POLLIN, 0};
+  if (::poll(&watched, 1, kEscapeRestWaitMs) <= 0 || (watched.revents & POLLIN) == 0) {
+    return false;
+  }
+  char buffer[256];
+  const ssize_t got = ::read(kInput, buffer, sizeof buffer);
+  if (got <= 0) return false;  // the line's own reading notes an end
+  g_pending.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
 // Skips the rest of a terminal escape sequence (cursor keys and the like) whose introducer
 // ESC [ or ESC O has been taken.
 void SkipEscapeSequence(char introducer) {
   if (introducer == 'O') {
-    if (g_pending_at < g_pending.size()) ++g_pending_at;
+    if (AwaitPending()) ++g_pending_at;
     return;
   }
-  while (g_pending_at < g_pending.size()) {
+  while (AwaitPending()) {
     const unsigned char c = static_cast<unsigned char>(g_pending[g_pending_at++]);
     if (c >= 0x40 && c <= 0x7E) return;
   }
@@ -188,8 +204,7 @@ LineState TakeInteractive(char c) {
       EraseLastCharacter();
       return LineState::kTyping;
     case '\x1b':
-      if (g_pending_at < g_pending.size() &&
-          (g_pending[g_pending_at] == '[' || g_pending[g_pending_at] == 'O')) {
+      if (AwaitPending() && (g_pending[g_pending_at] == '[' || g_pending[g_pending_at] == 'O')) {
         SkipEscapeSequence(g_pending[g_pending_at++]);
       } else {
         EraseLine();

@@ -232,6 +232,18 @@ TEST_F(TorvikDosProgram, BackspaceAndEscEditTheLine) {
   ExpectCurve(LitPixels::Load(Picture()), ExpectedRows({0.001, 1, 0, 0, 0, 0}));
 }
 
+TEST_F(TorvikDosProgram, CursorKeySplitAcrossReadsIsNotText) {
+  auto program = Start();
+  // The echo shows that the first part has been read; the rest follows at once.
+  program->Type("0.5\x1b");
+  ASSERT_TRUE(program->WaitForOutput(kPeriodPrompt + "0.5"));
+  program->Type("[D\r");
+  ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
+  EXPECT_EQ(program->output(), TerminalDialogue({"0.5"}) + kPositionPrompt);
+  program->Type("\x04");
+  EXPECT_EQ(program->WaitForExit(), 2);
+}
+
 TEST_F(TorvikDosProgram, LineHoldsAtMost126Characters) {
   auto program = Start();
   // A full line rings the bell; its first 64 characters make the word, which is a number.
