@@ -103,6 +103,12 @@ TEST(Oscillator, SumsAndProductsKeepExtendedPrecision) {
   const Oscillator sum(Make(1.0, 1.0, two53, 1.0, -1.0, -1.0));
   EXPECT_EQ(sum.HighestDerivative(), two53 + 2.0);
 
+  // The two products are added first, then the left side: 2^65 - 2^65 + 1 is 1, while adding
+  // the left side to either product first loses it (2^65 + 1 needs 66 bits) and gives 0.
+  const double two65 = std::ldexp(1.0, 65);
+  const Oscillator order(Make(1.0, 1.0, 1.0, 1.0, -two65, two65));
+  EXPECT_EQ(order.HighestDerivative(), 1.0);
+
   // (1 + 2^-30)^2 - (1 + 2^-29) is 2^-60; a product rounded to double first gives 0.
   const double near_one = 1.0 + std::ldexp(1.0, -30);
   const Oscillator product(Make(near_one, 0.0, 0.0, 0.0, 0.0, 0.0));
