@@ -206,6 +206,30 @@ bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSep
   return false;
 }
 
+FirstRowsOfOrders::FirstRowsOfOrders(const EquationRows& rows, std::int32_t maxLvl) : rows_(rows) {
+  assert(maxLvl <= kMaxOrder);
+  firstRow_.fill(-1);
+  const int count = rows.RowCount();
+  for (int r = 0; r < count; ++r) {
+    const std::int32_t order = StrToInt(rows.OrderText(r));
+    if (order >= -1 && order <= maxLvl && firstRow_[order + 1] < 0) firstRow_[order + 1] = r;
+  }
+}
+
+bool FirstRowsOfOrders::Parameters(std::int32_t order, char decimalSeparator, double& coefficient,
+                                   double& initial) const {
+  const int r = firstRow_[order + 1];
+  if (r < 0) {
+    coefficient = 0;
+    initial = 0;
+    return false;
+  }
+  // Stored one by one: a failing initial condition leaves the coefficient set.
+  coefficient = StrToFloat(rows_.CoefficientText(r), decimalSeparator);
+  initial = StrToFloat(rows_.InitialText(r), decimalSeparator);
+  return true;
+}
+
 std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width) {
   const long double q = static_cast<long double>(step) / stepCount * width;
   return static_cast<std::int32_t>(std::nearbyintl(q));
@@ -225,38 +249,19 @@ bool Integrator::LoadEquation() {
     return true;
   }
 
-  // The first row of each order -1..MaxLvl, found in one pass. Every order text has
-  // converted once already, so this pass cannot fail.
-  std::array<int, kLevelCount + 1> firstRow;
-  firstRow.fill(-1);
-  const int count = rows_.RowCount();
-  for (int r = 0; r < count; ++r) {
-    const std::int32_t order = StrToInt(rows_.OrderText(r));
-    if (order >= -1 && order <= maxLvl && firstRow[order + 1] < 0) firstRow[order + 1] = r;
-  }
-
+  // Every order text has converted once already, so finding the first rows cannot fail.
   // Values are converted and stored order by order, coefficient before initial
   // condition, so a bad text fails at the same point as a scan per order would.
+  const FirstRowsOfOrders firstRows(rows_, maxLvl);
   const char sep = host_.DecimalSeparator();
-  for (std::int32_t i = 0; i <= maxLvl; ++i) {
-    const int r = firstRow[i + 1];
-    if (r < 0) {
-      s.LvlCoef[i] = 0;
-      s.LvlValue[i] = 0;
-      continue;
-    }
-    s.LvlCoef[i] = StrToFloat(rows_.CoefficientText(r), sep);
-    s.LvlValue[i] = StrToFloat(rows_.InitialText(r), sep);
-  }
+  for (std::int32_t i = 0; i <= maxLvl; ++i)
+    firstRows.Parameters(i, sep, s.LvlCoef[i], s.LvlValue[i]);
   for (std::int32_t i = 0; i < maxLvl; ++i) s.LvlPrev[i] = s.LvlValue[i + 1];
   s.LvlPrev[maxLvl] = 0;
 
-  if (const int r = firstRow[0]; r >= 0) {
-    s.RightSide = StrToFloat(rows_.CoefficientText(r), sep);
-    StrToFloat(rows_.InitialText(r), sep);  // converted for its error only
-  } else {
-    s.RightSide = 0;
-  }
+  // The initial condition of order -1 is converted for its error only.
+  double unused = 0;
+  firstRows.Parameters(-1, sep, s.RightSide, unused);
   return true;
 }
 

@@ -82,6 +82,21 @@ std::int32_t FindMaxLvl(const EquationRows& rows);
 bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
                    double& coefficient, double& initial);
 
+// The first row of each order -1..maxLvl (maxLvl <= kMaxOrder, as FindMaxLvl gave it),
+// found in one pass, so that reading every order's parameters costs O(rows + orders)
+// instead of a scan of the table per order.
+class FirstRowsOfOrders {
+ public:
+  FirstRowsOfOrders(const EquationRows& rows, std::int32_t maxLvl);
+  // GetParameters for -1 <= order <= maxLvl: the same texts converted, in the same order.
+  bool Parameters(std::int32_t order, char decimalSeparator, double& coefficient,
+                  double& initial) const;
+
+ private:
+  const EquationRows& rows_;
+  std::array<int, kLevelCount + 1> firstRow_;  // index order + 1; -1 where there is none
+};
+
 // Plot column of step `step` (1..stepCount, stepCount > 0) on a picture `width` pixels wide: the
 // quotient step / stepCount times width in extended precision, rounded half to even.
 std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width);

@@ -89,12 +89,13 @@ std::optional<QString> EquationText(const EquationRows& rows, char decimalSepara
   const std::int32_t maxLvl = FindMaxLvl(rows);
   if (maxLvl > kMaxOrder) return std::nullopt;
 
+  const FirstRowsOfOrders firstRows(rows, maxLvl);
   QString terms;
   QString conditions;
   for (int order = 0; order <= maxLvl; ++order) {
     double coefficient = 0;
     double initial = 0;
-    GetParameters(rows, order, decimalSeparator, coefficient, initial);
+    firstRows.Parameters(order, decimalSeparator, coefficient, initial);
     if (coefficient == 0) continue;
     terms = Number(coefficient, decimalSeparator) + 'y' + Primes(order) + terms;
     if (coefficient > 0) terms = '+' + terms;
@@ -104,7 +105,7 @@ std::optional<QString> EquationText(const EquationRows& rows, char decimalSepara
   terms = 'y' + Primes(maxLvl + 1) + "(x)" + terms;
   double rightSide = 0;
   double unused = 0;
-  GetParameters(rows, -1, decimalSeparator, rightSide, unused);
+  firstRows.Parameters(-1, decimalSeparator, rightSide, unused);
   terms += " = " + Number(rightSide, decimalSeparator);
   return QStringLiteral("Диф. ур: ") + terms + QStringLiteral(", Нач. усл: ") + conditions;
 }

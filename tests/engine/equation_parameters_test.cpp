@@ -70,5 +70,34 @@ TEST(GetParametersTest, OtherRowsTextsAreNotConverted) {
   EXPECT_THROW(GetParameters(rows, 3, ',', coefficient, initial), ConversionError);
 }
 
+// The one-pass index must read exactly what a scan per order reads: the first row of
+// each order, whatever the text of its order, and zeros where no row has it.
+TEST(FirstRowsOfOrdersTest, AgreesWithGetParametersForEveryOrder) {
+  const FakeRows rows{{"2", "4", "5"},  {"-1", "7", "0"}, {"01", "2,5", "3"}, {"+1", "9", "9"},
+                      {"-3", "1", "1"}, {"-1", "8", "8"}, {"2", "6", "6"},    {"0", "-1", "1"}};
+  const std::int32_t maxLvl = FindMaxLvl(rows);
+  const FirstRowsOfOrders firstRows(rows, maxLvl);
+  for (std::int32_t order = -1; order <= maxLvl; ++order) {
+    double expectedCoefficient = -9, expectedInitial = -9, coefficient = -7, initial = -7;
+    const bool expectedFound =
+        GetParameters(rows, order, ',', expectedCoefficient, expectedInitial);
+    EXPECT_EQ(firstRows.Parameters(order, ',', coefficient, initial), expectedFound) << order;
+    EXPECT_EQ(coefficient, expectedCoefficient) << order;
+    EXPECT_EQ(initial, expectedInitial) << order;
+  }
+  double coefficient = 0, initial = 0;
+  EXPECT_TRUE(firstRows.Parameters(1, ',', coefficient, initial));
+  EXPECT_EQ(coefficient, 2.5);
+}
+
+TEST(FirstRowsOfOrdersTest, FailingInitialLeavesCoefficientStored) {
+  const FakeRows rows{{"0", "5", "bad"}};
+  const FirstRowsOfOrders firstRows(rows, 0);
+  double coefficient = 0, initial = -9;
+  EXPECT_THROW(firstRows.Parameters(0, ',', coefficient, initial), ConversionError);
+  EXPECT_EQ(coefficient, 5.0);
+  EXPECT_EQ(initial, -9.0);
+}
+
 }  // namespace
 }  // namespace torvik
