@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/chain_step.h"
 #include "engine/errors.h"
 #include "engine/numbers.h"
 
@@ -179,6 +180,20 @@ class RunningFlag {
 };
 
 }  // namespace
+
+void AdvanceChain(Method method, std::span<const double> coef, std::int32_t maxLvl, double period,
+                  double rightSide, ChainState& state) {
+  assert(maxLvl >= 0 && coef.size() > static_cast<std::size_t>(maxLvl) &&
+         state.value.size() > static_cast<std::size_t>(maxLvl) &&
+         (method == Method::Rectangle || state.prev.size() > static_cast<std::size_t>(maxLvl)));
+  const Chain chain{state.value.data(), state.prev.data(), coef.data(), maxLvl,
+                    period,             period / 2,        rightSide};
+  if (method == Method::Trapezoid) {
+    Step<true>(chain, state.summator);
+  } else {
+    Step<false>(chain, state.summator);
+  }
+}
 
 std::int32_t FindMaxLvl(const EquationRows& rows) {
   const int count = rows.RowCount();

@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/run_result.h"
+
 namespace torvik {
 
-inline constexpr int kLevelCount = 700;  // orders 0..699
-inline constexpr int kMaxOrder = kLevelCount - 1;
-inline constexpr int kClearedColumns = 600;  // a run clears ColumnPeak[1..600]
 inline constexpr int kYieldInterval = 10000;
 
 // Shown (own message box) instead of loading a table whose highest order the arrays
