@@ -61,15 +61,6 @@ void ReserveSection(TextList& list, std::string_view line, LineReader reader,
   list.reserve(entries, bytes);
 }
 
-std::string Quoted(const QString& fileName) {
-  return "\"" + fileName.toStdString() + "\"";
-}
-
-[[noreturn]] void ThrowFileError(std::string_view what, const QString& fileName,
-                                 const QString& reason) {
-  throw FileError(std::string(what) + " " + Quoted(fileName) + ". " + reason.toStdString());
-}
-
 }  // namespace
 
 ParsedEquationFile ParseEquationFile(std::string_view bytes) {
@@ -187,16 +178,16 @@ LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,
   {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-      ThrowFileError("Cannot open file", fileName, file.errorString());
+      throw FileError::CannotOpen(fileName.toStdString(), file.errorString().toStdString());
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-      ThrowFileError("Cannot read file", fileName, file.errorString());
+      throw FileError::CannotRead(fileName.toStdString(), file.errorString().toStdString());
   }  // closed here, and by QFile's destructor on the error paths
   try {
     return LoadEquationBytes(table, std::string_view(bytes.constData(), bytes.size()), showMessage);
   } catch (const std::length_error&) {
     // A list beyond what the table can hold; the reader stopped before the table changed.
-    ThrowFileError("Cannot read file", fileName, QStringLiteral("File too large"));
+    throw FileError::CannotRead(fileName.toStdString(), "File too large");
   }
 }
 
