@@ -36,14 +36,15 @@ std::vector<ColumnSteps> StepsOfColumns(std::int32_t stepCount, int width) {
 
 double ColumnTime(const RunResult& run, int column) {
   if (run.Width <= 0) return 0;
-  return static_cast<double>(column) / run.Width * (static_cast<double>(run.StepCount) * run.Period);
+  return static_cast<double>(column) / run.Width *
+         (static_cast<double>(run.StepCount) * run.Period);
 }
 
 std::vector<QPointF> ColumnPoints(const RunResult& run, const std::vector<ColumnSteps>& steps,
                                   const std::vector<double>& envelope) {
   std::vector<QPointF> points;
-  const int last = std::min({run.Width, static_cast<int>(steps.size()) - 1,
-                             static_cast<int>(envelope.size()) - 1});
+  const int last = std::min(
+      {run.Width, static_cast<int>(steps.size()) - 1, static_cast<int>(envelope.size()) - 1});
   points.reserve(static_cast<std::size_t>(std::max(last, 0)));
   for (int c = 1; c <= last; ++c) {
     if (steps[static_cast<std::size_t>(c)].Empty()) continue;
@@ -54,14 +55,13 @@ std::vector<QPointF> ColumnPoints(const RunResult& run, const std::vector<Column
 
 std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<ColumnSteps>& steps) {
   const int width = std::clamp(run.Width, 0, kLevelCount - 1);
-  return ColumnPoints(run, steps,
-                      std::vector<double>(run.ColumnPeak.begin(),
-                                          run.ColumnPeak.begin() + width + 1));
+  return ColumnPoints(
+      run, steps, std::vector<double>(run.ColumnPeak.begin(), run.ColumnPeak.begin() + width + 1));
 }
 
 QString LegendText(const RunResult& run, char decimalSeparator) {
   const QString method = run.method == Method::Rectangle ? QStringLiteral("Прямоугольник")
-                                                          : QStringLiteral("Трапеция");
+                                                         : QStringLiteral("Трапеция");
   return QStringLiteral("%1, h = %2, N = %3")
       .arg(method, QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
       .arg(run.StepCount);

@@ -33,10 +33,9 @@ namespace {
 constexpr int kMostYTicks = 8;
 
 // The first run is red, as on the main window's picture; the others take these in turn.
-const std::array<QColor, 8> kRunColours{QColor(Qt::red),    QColor(0, 0, 200),
-                                        QColor(0, 140, 0),  QColor(190, 0, 190),
-                                        QColor(230, 120, 0), QColor(0, 150, 150),
-                                        QColor(120, 70, 20), QColor(Qt::black)};
+const std::array<QColor, 8> kRunColours{
+    QColor(Qt::red),     QColor(0, 0, 200),   QColor(0, 140, 0),   QColor(190, 0, 190),
+    QColor(230, 120, 0), QColor(0, 150, 150), QColor(120, 70, 20), QColor(Qt::black)};
 const QColor kExactColour(60, 60, 60);
 
 struct Bounds {
@@ -272,12 +271,10 @@ QString TViewWindow::AskFileName(SaveKind kind) {
     QString filter;
     QString suffix;
   };
-  const Choice choice = kind == SaveKind::Png   ? Choice{QStringLiteral("Рисунок PNG (*.png)"),
-                                                       QStringLiteral("png")}
-                        : kind == SaveKind::Svg ? Choice{QStringLiteral("Рисунок SVG (*.svg)"),
-                                                         QStringLiteral("svg")}
-                                                : Choice{QStringLiteral("Данные CSV (*.csv)"),
-                                                         QStringLiteral("csv")};
+  const Choice choice =
+      kind == SaveKind::Png ? Choice{QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("png")}
+      : kind == SaveKind::Svg ? Choice{QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("svg")}
+                              : Choice{QStringLiteral("Данные CSV (*.csv)"), QStringLiteral("csv")};
   // Qt's own dialog, which asks before it replaces a file.
   QFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -60,8 +60,7 @@ class TViewWindow : public QWidget {
   void Refresh();
   void FillEnvelopeChart();
   void FillPhaseChart();
-  void ShowCursor(TChartView* view, QPointF position, const QString& xName,
-                  const QString& yName);
+  void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName);
   TChartView* CurrentView() const;
   QString AskFileName(SaveKind kind);
   void Save(SaveKind kind);
