@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "engine/integrator.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
+#include "equations/locale_numbers.h"
 #include "equations/whole_file_writer.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
@@ -26,11 +26,7 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-char LocaleDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  // The engine reads single-byte separators; a locale with another one reads ".".
-  return point.size() == 1 && point[0].unicode() < 0x80 ? point[0].toLatin1() : '.';
-}
+using equations::LocaleDecimalSeparator;
 
 // Edit1's initial text in the user's locale.
 std::string DefaultStepText(char separator) {
@@ -49,8 +45,6 @@ class BatchHost : public RunHost {
         separator_(separator),
         err_(err) {}
 
-  void Attach(const IntegrationState& state) { state_ = &state; }
-  bool HandedOver() const { return labelsWritten_; }
   const plot::Picture& Picture() const { return picture_; }
   const std::array<std::string, 11>& Labels() const { return labels_; }
 
@@ -62,16 +56,14 @@ class BatchHost : public RunHost {
   int MethodIndex() const override { return method_; }
   char DecimalSeparator() const override { return separator_; }
   int PictureWidth() const override { return picture_.Width(); }
-  int PictureHeight() const override { return picture_.Height(); }
   void ShowMessage(std::string_view text) override { err_ << text << '\n'; }
   void SetStatus(std::string_view) override {}
   void ProcessEvents() override {}
-  bool Closing() const override { return false; }
-  void PaintGrid() override { plot::PaintGrid(picture_, DisplayModeIndex() == 0); }
-  void PaintCurve() override { plot::PaintCurve(picture_, state_->ColumnPeak, state_->YRange); }
-  void UpdateYLabels() override {
-    labels_ = plot::YLabelCaptions(state_->YRange, separator_);
-    labelsWritten_ = true;
+  bool StopRequested() const override { return false; }
+  void HandOver(const RunResult& result) override {
+    plot::PaintGrid(picture_, result.mode == DisplayMode::Redraw);
+    plot::PaintCurve(picture_, result.ColumnPeak, result.YRange);
+    labels_ = plot::YLabelCaptions(result.YRange, separator_);
   }
 
  private:
@@ -80,17 +72,15 @@ class BatchHost : public RunHost {
   int method_;
   char separator_;
   std::ostream& err_;
-  const IntegrationState* state_ = nullptr;
   plot::Picture picture_;
   std::array<std::string, 11> labels_{};
-  bool labelsWritten_ = false;
 };
 
-std::string CsvText(const IntegrationState& state, int width) {
+std::string CsvText(const RunResult& result) {
   std::string text;
-  for (int column = 1; column <= width; ++column)
-    text += std::to_string(column) + "," + CsvNumber(state.ColumnPeak[column]) + "\n";
-  text += "yrange," + CsvNumber(state.YRange) + "\n";
+  for (int column = 1; column <= result.Width; ++column)
+    text += std::to_string(column) + "," + CsvNumber(result.ColumnPeak[column]) + "\n";
+  text += "yrange," + CsvNumber(result.YRange) + "\n";
   return text;
 }
 
@@ -100,10 +90,8 @@ std::string CsvText(const IntegrationState& state, int width) {
 // again. What such a failure leaves: an older picture file that was replaced keeps the
 // new picture, and a file written in place (its directory takes no temporary file) keeps
 // what was written.
-void WriteResults(const BatchOptions& options, const BatchHost& host,
-                  const IntegrationState& state) {
-  const std::string csv =
-      options.csvFile.isEmpty() ? std::string() : CsvText(state, host.PictureWidth());
+void WriteResults(const BatchOptions& options, const BatchHost& host, const RunResult& result) {
+  const std::string csv = options.csvFile.isEmpty() ? std::string() : CsvText(result);
   const std::string bmp =
       options.bmpFile.isEmpty() ? std::string() : BmpBytes(host.Picture().Image(), options.bmpFile);
   const bool bmpExisted = !options.bmpFile.isEmpty() && QFileInfo::exists(options.bmpFile);
@@ -249,12 +237,10 @@ int RunBatchTool(const QStringList& arguments, std::ostream& out, std::ostream& 
 
     BatchHost host(options, LocaleDecimalSeparator(), err);
     Integrator integrator(table, host);
-    host.Attach(integrator.State());
-    integrator.Calculate();
-    // No hand-over: the table was refused with a message, and there is nothing to write.
-    if (!host.HandedOver()) return kExitFailed;
+    // Refused (an empty table, or an order too high): the message is out, nothing to write.
+    if (integrator.Calculate() != RunOutcome::Finished) return kExitFailed;
 
-    WriteResults(options, host, integrator.State());
+    WriteResults(options, host, integrator.LastResult());
     for (const std::string& label : host.Labels()) out << label << '\n';
     return 0;
   } catch (const Error& error) {
