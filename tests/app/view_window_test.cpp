@@ -3,11 +3,14 @@
 // the mouse, zooms, pans and goes back with Home, and saves PNG, SVG and CSV that read
 // back, or says why it could not, leaving nothing behind.
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -25,6 +28,7 @@
 #include "engine/integrator.h"
 #include "engine/numbers.h"
 #include "message_box_watcher.h"
+#include "program_windows.h"
 
 using torvik::DisplayMode;
 using torvik::Method;
@@ -386,6 +390,77 @@ class ViewWindowTest : public QObject {
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
   }
 
+  // From the main window: "График…" in the plot's context menu, F2 and a double-click
+  // open it; it follows each finished run and only then records the phase trajectory.
+  void OpensFromTheMainWindowAndFollowsItsRuns() {
+    window_.reset();
+    ProgramWindows program;
+    TForm1* form1 = program.main.get();
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    MessageBoxWatcher watcher;
+    EnterOscillator(form1);
+    ClickRun(form1);
+    QVERIFY(form1->Engine().LastResult().phase.empty());  // no view window, no trajectory
+    QVERIFY(!form1->ViewWindow());
+
+    auto* paintBox = form1->findChild<QWidget*>("PaintBox1");
+    QCOMPARE(paintBox->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(paintBox->actions().size(), 1);
+    QAction* open = paintBox->actions().front();
+    QCOMPARE(open->text(), QString("График…"));
+    QCOMPARE(open->shortcut(), QKeySequence(Qt::Key_F2));
+    open->trigger();
+    TViewWindow* view = form1->ViewWindow();
+    QVERIFY(view && view->isVisible());
+    QVERIFY(view->isWindow());
+    QCOMPARE(view->windowTitle(), QString("Интегратор V7: график"));
+    // The run made before it opened is shown.
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->count(), kWidth);
+
+    // The next run: the same envelope, and its trajectory recorded.
+    ClickRun(form1);
+    const RunResult& last = form1->Engine().LastResult();
+    QVERIFY(!last.phase.empty());
+    QCOMPARE(last.phase.front().y, 1.0);
+    const QLineSeries* run = Series(view->EnvelopeView()).value(0);
+    QCOMPARE(run->count(), kWidth);
+    for (int c = 1; c <= kWidth; ++c)
+      QCOMPARE(run->at(c - 1).y(), last.ColumnPeak[static_cast<std::size_t>(c)]);
+    QCOMPARE(Axis(view->EnvelopeView(), Qt::Horizontal)->max(), 100000 * 1e-4);
+    QCOMPARE(Series(view->PhaseView()).value(0)->count(), static_cast<int>(last.phase.size()));
+
+    // A run that fails leaves the view as it was.
+    form1->findChild<QLineEdit*>("Edit2")->setText("abc");
+    ClickRun(form1);
+    QCOMPARE(watcher.Seen().size(), 1);
+    QCOMPARE(view->Runs().size(), std::size_t{1});
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->at(0).y(), last.ColumnPeak[1]);
+
+    // Closed, it no longer asks for the trajectory; F2 and a double-click bring it back.
+    view->close();
+    form1->findChild<QLineEdit*>("Edit2")->setText("1000");
+    ClickRun(form1);
+    QVERIFY(form1->Engine().LastResult().phase.empty());
+    form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form1));
+    QTest::keyClick(form1, Qt::Key_F2);
+    QVERIFY(view->isVisible());
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->count(), kWidth);  // 1000 steps reach all
+    view->close();
+    QTest::mouseDClick(paintBox, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(view->isVisible());
+
+    // Disabled like the main window while help is shown.
+    ClickHelp(form1);
+    QVERIFY(!view->isEnabled());
+    program.help->findChild<QPushButton*>("Button1")->click();
+    QVERIFY(view->isEnabled());
+
+    // Closing the main window closes it.
+    form1->close();
+    QVERIFY(!view->isVisible());
+  }
+
   void CtrlCCopiesTheChart() {
     window_->ShowRun(MadeUpRun(100000, 1e-4));
     QGuiApplication::clipboard()->clear();
@@ -395,6 +470,21 @@ class ViewWindowTest : public QObject {
   }
 
  private:
+  static void EnterRow(TForm1* form1, const QString& order, const QString& coefficient,
+                       const QString& initial) {
+    form1->findChild<QLineEdit*>("Edit5")->setText(order);
+    form1->findChild<QLineEdit*>("Edit3")->setText(coefficient);
+    form1->findChild<QLineEdit*>("Edit4")->setText(initial);
+    form1->SpeedButton5Click();
+  }
+  // y'' = -y, y(0) = 1, y'(0) = 0.
+  static void EnterOscillator(TForm1* form1) {
+    EnterRow(form1, "0", "-1", "1");
+    EnterRow(form1, "1", "0", "0");
+  }
+  static void ClickRun(TForm1* form1) { form1->findChild<QAbstractButton*>("BitBtn1")->click(); }
+  static void ClickHelp(TForm1* form1) { form1->findChild<QAbstractButton*>("BitBtn2")->click(); }
+
   std::unique_ptr<TViewWindow> window_;
   TChartView* view_ = nullptr;
 };
