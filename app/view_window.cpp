@@ -30,7 +30,7 @@ namespace app = torvik::app;
 
 namespace {
 
-constexpr int kMostYTicks = 8;
+constexpr int kMostRangeSteps = 10;  // the y range ends on round values this far apart
 
 // The first run is red, as on the main window's picture; the others take these in turn.
 const std::array<QColor, 8> kRunColours{
@@ -72,11 +72,18 @@ void SetUpChart(TChartView* view, char decimalSeparator, const QString& xTitle,
   chart->addAxis(y, Qt::AlignLeft);
 }
 
+QChart* Cleared(TChartView* view) {
+  QChart* chart = view->chart();
+  chart->removeAllSeries();
+  chart->setTitle({});
+  return chart;
+}
+
 // Fits the chart to what it shows: x as given, y widened to round ticks.
 void FitView(TChartView* view, Bounds x, Bounds y) {
   if (x.Empty() || !(x.high > x.low)) x = {0, 1};
   if (y.Empty()) y = {-1, 1};
-  const auto [low, high] = app::RoundRange(y.low, y.high, kMostYTicks);
+  const auto [low, high] = app::RoundRange(y.low, y.high, kMostRangeSteps);
   view->SetWholeView(x.low, x.high, low, high);
 }
 
@@ -159,9 +166,7 @@ void TViewWindow::Refresh() {
 }
 
 void TViewWindow::FillEnvelopeChart() {
-  QChart* chart = ui_->ChartView1->chart();
-  chart->removeAllSeries();
-  chart->setTitle({});
+  QChart* chart = Cleared(ui_->ChartView1);
   Bounds x;
   Bounds y;
   const auto addPoints = [&y](const std::vector<QPointF>& points) {
@@ -190,9 +195,7 @@ void TViewWindow::FillEnvelopeChart() {
 }
 
 void TViewWindow::FillPhaseChart() {
-  QChart* chart = ui_->ChartView2->chart();
-  chart->removeAllSeries();
-  chart->setTitle({});
+  QChart* chart = Cleared(ui_->ChartView2);
   Bounds x;
   Bounds y;
   const auto add = [&](const QString& name, const QPen& pen, const std::vector<QPointF>& points) {
@@ -216,7 +219,7 @@ void TViewWindow::FillPhaseChart() {
           analysis_.exactPhase);
   }
   if (!x.Empty()) {
-    const auto [low, high] = app::RoundRange(x.low, x.high, kMostYTicks);
+    const auto [low, high] = app::RoundRange(x.low, x.high, kMostRangeSteps);
     x = {low, high};
   }
   FitView(ui_->ChartView2, x, y);
