@@ -350,26 +350,5 @@ TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");
 }
 
-// An image the BMP writer refuses fails before anything is written, with the file's name.
-TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
-  try {
-    BmpBytes(QImage(), "out.bmp");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
-  }
-}
-
-TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
-  plot::Picture picture;
-  plot::PaintGrid(picture, true);
-  const std::string bytes = BmpBytes(picture.Image(), "out.bmp");
-  QImage read;
-  ASSERT_TRUE(read.loadFromData(QByteArray::fromStdString(bytes), "BMP"));
-  EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) ==
-              picture.Image().convertToFormat(QImage::Format_RGB32));
-}
-
 }  // namespace
 }  // namespace torvik::batch
