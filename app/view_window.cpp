@@ -30,7 +30,7 @@ namespace app = torvik::app;
 
 namespace {
 
-constexpr int kMostRangeSteps = 10;  // the y range ends on round values this far apart
+constexpr int kMostRangeSteps = 10;  // round steps that span an axis fitted to its curves
 
 // The first run is red, as on the main window's picture; the others take these in turn.
 const std::array<QColor, 8> kRunColours{
