@@ -10,9 +10,9 @@ RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
   result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options);
   if (result.exact.trusted) {
     result.error = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);
-    if (options.measureOrder) result.measuredOrder = MeasureOrder(run, *result.error, options);
+    if (options.measureOrder) result.measuredOrder = MeasureOrder(run, options);
   } else if (options.measureOrder) {
-    result.measuredOrder = MeasuredOrder{std::nullopt, 0, result.exact.reason};
+    result.measuredOrder = MeasuredOrder{.reason = result.exact.reason};
   }
   result.stability =
       AnalyseStability(run.equation, run.method, run.Period, options.decimalSeparator);

@@ -56,9 +56,12 @@ struct RunError {
   double relative = 0;  // to the exact envelope's largest magnitude; +inf where that is 0
 };
 
-// The same run at h/2 and 2N steps; order = log2(error(h) / error(h/2)).
+// The measured order of the run: the largest |y_run - y_exact| over the steps of the run
+// (errorStep) and of the same run at h/2 and 2N steps (errorHalfStep), both replayed by the
+// engine's step; order = log2(errorStep / errorHalfStep).
 struct MeasuredOrder {
   std::optional<double> order;
+  double errorStep = 0;
   double errorHalfStep = 0;
   std::string reason;  // in Russian, when there is no order
 };

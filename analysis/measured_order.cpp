@@ -1,5 +1,10 @@
-// The run's measured order of accuracy: the same run replayed by the engine's own step at
-// h/2 over 2N steps, its error against the exact envelope of those steps, and the ratio.
+// The run's measured order of accuracy: the run replayed by the engine's own step at h and
+// at h/2 over 2N steps, each beside the exact solution at the same steps. The order comes
+// from the largest error over the steps, not from the envelopes: where y changes sign
+// inside a column, the signed peak may come from either end, and that choice does not
+// shrink with the step.
+
+#include "analysis/measured_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +12,7 @@
 #include <vector>
 
 #include "analysis/columns.h"
-#include "analysis/measured_order.h"
+#include "analysis/interval_map.h"
 #include "engine/chain_step.h"
 
 namespace torvik::analysis {
@@ -16,29 +21,64 @@ namespace {
 
 constexpr const char* kNoOrder = "Порядок не измерен: ";
 
+// The chain as the load leaves it, advanced as the run advances it.
+class Replay {
+ public:
+  explicit Replay(const RunResult& run)
+      : run_(run),
+        levels_(static_cast<std::size_t>(run.equation.MaxLvl) + 1),
+        value_(run.equation.Initial.begin(), run.equation.Initial.begin() + levels_),
+        prev_(levels_),
+        state_{value_, prev_, run.StartSummator} {
+    // Each memory holds what its integrator is fed at the first step.
+    for (std::size_t i = 0; i + 1 < levels_; ++i) prev_[i] = value_[i + 1];
+  }
+
+  // False once a value has left the double range.
+  bool Step(double period) {
+    const LoadedEquation& equation = run_.equation;
+    AdvanceChain(run_.method, std::span<const double>(equation.Coef.data(), levels_),
+                 equation.MaxLvl, period, equation.RightSide, state_);
+    return std::isfinite(state_.summator);
+  }
+  double Y() const { return value_[0]; }
+
+ private:
+  const RunResult& run_;
+  std::size_t levels_;
+  std::vector<double> value_;
+  std::vector<double> prev_;
+  ChainState state_;
+};
+
+// Largest |y_run - y_exact| over the steps of the run replayed at `period`.
+std::optional<double> LargestStepError(const RunResult& run, double period, std::int32_t steps) {
+  Replay replay(run);
+  const int k = ScaleExponent(run.equation);
+  IntervalMap<double> exact(run.equation, k, period);
+  std::vector<double> z = InitialState<double>(run.equation, k);
+  double worst = 0;
+  for (std::int32_t i = 1; i <= steps; ++i) {
+    exact.Apply(z);
+    if (!replay.Step(period) || !std::isfinite(z[0])) return std::nullopt;
+    worst = std::max(worst, std::fabs(replay.Y() - z[0]));
+  }
+  return worst;
+}
+
 }  // namespace
 
 std::optional<std::array<double, kLevelCount>> ReplayEnvelope(const RunResult& run, double period,
                                                               std::int32_t stepCount) {
-  const LoadedEquation& equation = run.equation;
-  const auto levels = static_cast<std::size_t>(equation.MaxLvl) + 1;
-  // The chain as the load leaves it: each memory holds what its first step is fed.
-  std::vector<double> value(equation.Initial.begin(), equation.Initial.begin() + levels);
-  std::vector<double> prev(levels);
-  for (std::size_t i = 0; i + 1 < levels; ++i) prev[i] = value[i + 1];
-  ChainState state{value, prev, run.StartSummator};
-  const std::span<const double> coef(equation.Coef.data(), levels);
-
+  Replay replay(run);
   std::array<double, kLevelCount> envelope{};
   const std::vector<std::int64_t> starts =
       ColumnStarts(stepCount, std::clamp(run.Width, 0, kClearedColumns));
   std::size_t column = 0;
   for (std::int64_t i = 1; i <= stepCount; ++i) {
-    AdvanceChain(run.method, coef, equation.MaxLvl, period, equation.RightSide, state);
-    if (!std::isfinite(state.summator)) return std::nullopt;
+    if (!replay.Step(period)) return std::nullopt;
     while (starts[column + 1] <= i) ++column;
-    const double y = value[0];
-    if (std::fabs(envelope[column]) < std::fabs(y)) envelope[column] = y;
+    if (std::fabs(envelope[column]) < std::fabs(replay.Y())) envelope[column] = replay.Y();
   }
   return envelope;
 }
@@ -59,8 +99,7 @@ RunError EnvelopeError(const std::array<double, kLevelCount>& run,
   return error;
 }
 
-MeasuredOrder MeasureOrder(const RunResult& run, const RunError& error,
-                           const AnalysisOptions& options) {
+MeasuredOrder MeasureOrder(const RunResult& run, const AnalysisOptions& options) {
   MeasuredOrder result;
   const std::int64_t doubled = 2 * std::int64_t{run.StepCount};
   if (run.StepCount <= 0 || doubled > std::numeric_limits<std::int32_t>::max()) {
@@ -74,17 +113,19 @@ MeasuredOrder MeasureOrder(const RunResult& run, const RunError& error,
     result.reason = std::string(kNoOrder) + exact.reason;
     return result;
   }
-  const auto replay = ReplayEnvelope(run, half, steps);
-  if (!replay) {
+  const auto error = LargestStepError(run, run.Period, run.StepCount);
+  const auto errorHalf = LargestStepError(run, half, steps);
+  if (!error || !errorHalf) {
     result.reason = std::string(kNoOrder) + "значения вне диапазона чисел double";
     return result;
   }
-  result.errorHalfStep = EnvelopeError(*replay, exact.envelope, run.Width).absolute;
-  if (error.absolute == 0 || result.errorHalfStep == 0) {
+  result.errorStep = *error;
+  result.errorHalfStep = *errorHalf;
+  if (*error == 0 || *errorHalf == 0) {
     result.reason = std::string(kNoOrder) + "ошибка счёта равна нулю";
     return result;
   }
-  result.order = std::log2(error.absolute / result.errorHalfStep);
+  result.order = std::log2(*error / *errorHalf);
   return result;
 }
 

@@ -19,8 +19,7 @@ std::optional<std::array<double, kLevelCount>> ReplayEnvelope(const RunResult& r
 RunError EnvelopeError(const std::array<double, kLevelCount>& run,
                        const std::array<double, kLevelCount>& exact, int width);
 
-// `error` is the run's own; the rerun is at h/2 and 2N steps.
-MeasuredOrder MeasureOrder(const RunResult& run, const RunError& error,
-                           const AnalysisOptions& options);
+// The run and its rerun at h/2 and 2N steps, replayed from the run's start.
+MeasuredOrder MeasureOrder(const RunResult& run, const AnalysisOptions& options);
 
 }  // namespace torvik::analysis
