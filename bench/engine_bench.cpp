@@ -3,7 +3,8 @@
 //
 // The equation of order n (n = MaxLvl + 1) is y^(n) = -y - 0.001 (y' + ... + y^(n-1)) with
 // every initial condition 1: every coefficient takes part, and no value grows large or
-// decays into denormals over the run.
+// decays into denormals over the run. The /rhs cases add a right side of 0.5 (an order -1
+// row), which the engine's summator cannot leave out as it does a zero one.
 
 #include <benchmark/benchmark.h>
 
@@ -24,10 +25,11 @@ constexpr double kPeriod = 0.0001;
 
 class BenchRows : public torvik::EquationRows {
  public:
-  explicit BenchRows(int order) {
+  BenchRows(int order, bool rightSide) {
     for (int i = 0; i < order; ++i) {
       rows_.push_back({std::to_string(i), i == 0 ? "-1" : "-0,001", "1"});
     }
+    if (rightSide) rows_.push_back({"-1", "0,5", "0"});
   }
   int RowCount() const override { return static_cast<int>(rows_.size()); }
   std::string_view OrderText(int row) const override { return rows_[row][0]; }
@@ -59,8 +61,10 @@ class BenchHost : public torvik::RunHost {
   int method_;
 };
 
-void BM_Engine(benchmark::State& bench, int method, int order) {
-  const BenchRows rows(order);
+constexpr double kRightSide = 0.5;
+
+void BM_Engine(benchmark::State& bench, int method, int order, bool rightSide) {
+  const BenchRows rows(order, rightSide);
   BenchHost host(method);
   torvik::Integrator engine(rows, host);
   for (auto _ : bench) {
@@ -121,8 +125,9 @@ void PlainRun(PlainState& s, int displayMode, int stepCount, int width) {
   s.hasPlot = true;
 }
 
-void BM_PlainDouble(benchmark::State& bench, int method, int order) {
+void BM_PlainDouble(benchmark::State& bench, int method, int order, bool rightSide) {
   PlainState s;
+  s.rightSide = rightSide ? kRightSide : 0;
   for (auto _ : bench) {
     // The load, as the engine does it at the start of every run.
     s.maxLvl = order - 1;
@@ -184,15 +189,18 @@ void BM_OdeintEuler(benchmark::State& bench) {
 constexpr std::array<int, 5> kOrders = {1, 2, 10, 100, 700};
 
 const bool kRegistered = [] {
-  for (const int order : kOrders) {
-    for (const int method : {0, 1}) {
-      const std::string rule = method == 0 ? "rectangle" : "trapezoid";
-      benchmark::RegisterBenchmark(("BM_Engine/" + rule + "/" + std::to_string(order)).c_str(),
-                                   BM_Engine, method, order)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("BM_PlainDouble/" + rule + "/" + std::to_string(order)).c_str(),
-                                   BM_PlainDouble, method, order)
-          ->Unit(benchmark::kMillisecond);
+  for (const bool rightSide : {false, true}) {
+    for (const int order : kOrders) {
+      for (const int method : {0, 1}) {
+        const std::string name = std::string(method == 0 ? "rectangle" : "trapezoid") + "/" +
+                                 std::to_string(order) + (rightSide ? "/rhs" : "");
+        benchmark::RegisterBenchmark(("BM_Engine/" + name).c_str(), BM_Engine, method, order,
+                                     rightSide)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PlainDouble/" + name).c_str(), BM_PlainDouble, method,
+                                     order, rightSide)
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
   return true;
