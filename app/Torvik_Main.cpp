@@ -2,10 +2,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <span>
@@ -53,6 +57,17 @@ class FixedRowDelegate : public QStyledItemDelegate {
   }
 };
 
+// The one local .edf file that a drag carries; empty when it carries anything else.
+QString DraggedEquationFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return QFileInfo(path).suffix().compare(QLatin1String("edf"), Qt::CaseInsensitive) == 0
+             ? path
+             : QString();
+}
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -72,6 +87,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+  ConnectShortcuts();
+  setAcceptDrops(true);
 
   // The authorship label's drawn text effect: a soft bronze shadow.
   auto* shadow = new QGraphicsDropShadowEffect(ui_->sLabelFX1);
@@ -152,6 +169,35 @@ void TForm1::ConnectHandlers() {
   connect(ui_->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
   connect(ui_->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+}
+
+// The keys of the commands; each does what a click on its button does, so a disabled
+// button stays deaf to its key too. The tooltips name the keys.
+void TForm1::ConnectShortcuts() {
+  for (QLineEdit* edit : {ui_->Edit5, ui_->Edit3, ui_->Edit4})
+    connect(edit, &QLineEdit::returnPressed, ui_->SpeedButton5, &QAbstractButton::click);
+  auto* deleteRow = new QShortcut(QKeySequence(Qt::Key_Delete), ui_->ListBox2);
+  deleteRow->setContext(Qt::WidgetShortcut);
+  connect(deleteRow, &QShortcut::activated, ui_->SpeedButton8, &QAbstractButton::click);
+
+  const std::array<std::pair<QAbstractButton*, QKeySequence>, 4> keys{{
+      {ui_->BitBtn1, QKeySequence(Qt::Key_F9)},
+      {ui_->SpeedButton6, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {ui_->SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {ui_->BitBtn2, QKeySequence(Qt::Key_F1)},
+  }};
+  for (const auto& [button, key] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+  }
+
+  ui_->SpeedButton5->setToolTip(QStringLiteral("Добавить строку (Enter в полях ввода)"));
+  ui_->SpeedButton8->setToolTip(
+      QStringLiteral("Удалить выделенную строку (Delete в списке коэффициентов)"));
+  ui_->BitBtn1->setToolTip(QStringLiteral("Счет (F9); Esc прерывает счет"));
+  ui_->SpeedButton6->setToolTip(QStringLiteral("Загрузить (Ctrl+O)"));
+  ui_->SpeedButton7->setToolTip(QStringLiteral("Сохранить (Ctrl+S)"));
+  ui_->BitBtn2->setToolTip(QStringLiteral("Помощь (F1)"));
 }
 
 void TForm1::PlaceStatusBar() {
@@ -272,9 +318,12 @@ QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
 }
 
 void TForm1::SpeedButton6Click() {
-  Guarded(this, [this] {
-    const QString fileName = AskFileName(QFileDialog::AcceptOpen);
-    if (fileName.isEmpty()) return;
+  const QString fileName = AskFileName(QFileDialog::AcceptOpen);
+  if (!fileName.isEmpty()) OpenEquationFile(fileName);
+}
+
+void TForm1::OpenEquationFile(const QString& fileName) {
+  Guarded(this, [this, &fileName] {
     equations::LoadEquationFile(table_, fileName,
                                 [this](std::string_view message) { ShowMessage(message); });
   });
@@ -371,4 +420,18 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   PlaceStatusBar();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DraggedEquationFile(event->mimeData()).isEmpty()) return;
+  event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString fileName = DraggedEquationFile(event->mimeData());
+  if (fileName.isEmpty()) return;
+  event->acceptProposedAction();
+  // After the drop has ended: a message box must not hold the drag source waiting.
+  QMetaObject::invokeMethod(
+      this, [this, fileName] { OpenEquationFile(fileName); }, Qt::QueuedConnection);
 }

@@ -40,6 +40,10 @@ class TForm1 : public QWidget, public torvik::RunHost {
   using FileNameProvider = std::function<QString(QFileDialog::AcceptMode)>;
   void SetFileNameProvider(FileNameProvider provider);
 
+  // Loads an equation file as "Загрузить" does after its dialog, with the same messages
+  // and errors: for a file named on the command line or dropped onto the window.
+  void OpenEquationFile(const QString& fileName);
+
   torvik::equations::EquationTable& Table() { return table_; }
   const torvik::plot::Picture& Picture() const { return picture_; }
   const torvik::IntegrationState& State() const { return integrator_.State(); }
@@ -82,6 +86,8 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void showEvent(QShowEvent* event) override;  // FormShow
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   enum Combo { kDisplayMode = 0, kMethod = 1 };
@@ -89,6 +95,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetUpEntryBoxes();
   void SetUpListBoxes();
   void ConnectHandlers();
+  void ConnectShortcuts();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
 
