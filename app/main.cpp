@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <csignal>
 #include <iostream>
 
 #include "app/Help_main.h"
@@ -42,6 +43,10 @@ int main(int argc, char* argv[]) {
     if (Answered(torvik::app::ParseCommandLine(raw))) return 0;
   }
 
+  // A save past the file size limit, or into a FIFO whose reader has gone, then fails with
+  // its reason in the error box instead of ending the program with the table unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication application(argc, argv);
   QStringList arguments = QApplication::arguments();  // without the options Qt has taken
   arguments.removeFirst();
