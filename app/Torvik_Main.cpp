@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -190,6 +191,11 @@ void TForm1::ConnectShortcuts() {
     auto* shortcut = new QShortcut(key, this);
     connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
   }
+  // Esc stops a run at its next yield, as a close does; at rest it does nothing.
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stop, &QShortcut::activated, this, [this] {
+    if (integrator_.Running()) stopKey_ = true;
+  });
 
   ui_->SpeedButton5->setToolTip(QStringLiteral("Добавить строку (Enter в полях ввода)"));
   ui_->SpeedButton8->setToolTip(
@@ -251,7 +257,17 @@ void TForm1::ProcessEvents() {
 }
 
 bool TForm1::StopRequested() const {
-  return closing_;
+  return closing_ || stopKey_;
+}
+
+void TForm1::ReportProgress(std::int64_t done, std::int64_t total) {
+  constexpr qint64 kQuietMs = 500;  // a shorter run shows no progress at all
+  if (total <= 0 || !runClock_.isValid() || runClock_.elapsed() < kQuietMs) return;
+  SetProgressText(QStringLiteral("%1%").arg(done * 100 / total));
+}
+
+void TForm1::SetProgressText(const QString& text) {
+  if (ui_->StatusBar1Panel4->text() != text) ui_->StatusBar1Panel4->setText(text);
 }
 
 void TForm1::HandOver(const torvik::RunResult& result) {
@@ -335,8 +351,27 @@ void TForm1::SpeedButton7Click() {
   });
 }
 
+void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
+  // Pressed during a run, the command is ignored by the engine; the run keeps its own.
+  if (integrator_.Running()) {
+    Guarded(this, [this, command] { (integrator_.*command)(); });
+    return;
+  }
+  stopKey_ = false;
+  runClock_.start();
+  Guarded(this, [this, command] {
+    // Also when the run fails: the panel is empty before the error box shows.
+    const auto atRest = qScopeGuard([this] {
+      stopKey_ = false;
+      runClock_.invalidate();
+      SetProgressText({});
+    });
+    (integrator_.*command)();
+  });
+}
+
 void TForm1::BitBtn1Click() {
-  Guarded(this, [this] { integrator_.BitBtn1Click(); });
+  RunCommand(&torvik::Integrator::BitBtn1Click);
 }
 
 void TForm1::Button1Click() {
@@ -344,11 +379,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::SpeedButton1Click() {
-  Guarded(this, [this] { integrator_.SpeedButton1Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton1Click);
 }
 
 void TForm1::SpeedButton2Click() {
-  Guarded(this, [this] { integrator_.SpeedButton2Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton2Click);
 }
 
 void TForm1::SpeedButton3Click() {

@@ -4,6 +4,7 @@
 // engine reaches the window only through RunHost, which this class implements by
 // forwarding to its controls and to the plot library.
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QString>
 #include <QWidget>
@@ -63,6 +64,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
   bool StopRequested() const override;
+  void ReportProgress(std::int64_t done, std::int64_t total) override;
   void HandOver(const torvik::RunResult& result) override;
 
  public slots:
@@ -95,6 +97,9 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetUpListBoxes();
   void ConnectHandlers();
   void ConnectShortcuts();
+  // A command that may start a run: Esc and the progress in panel 4 belong to that run.
+  void RunCommand(void (torvik::Integrator::*command)());
+  void SetProgressText(const QString& text);
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
   // The plot's three operations, from a run's result.
@@ -114,4 +119,6 @@ class TForm1 : public QWidget, public torvik::RunHost {
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;
   bool closing_ = false;
+  bool stopKey_ = false;    // Esc during the run in progress
+  QElapsedTimer runClock_;  // since the start of that run; invalid at rest
 };
