@@ -25,6 +25,7 @@ class EquationTableModels;
 class QComboBox;
 class TForm2;
 class TKeybThread;
+class TViewWindow;
 
 class TForm1 : public QWidget, public torvik::RunHost {
   Q_OBJECT
@@ -65,7 +66,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void ProcessEvents() override;
   bool StopRequested() const override;
   void ReportProgress(std::int64_t done, std::int64_t total) override;
+  bool RecordPhase() const override;  // only while the view window is open
   void HandOver(const torvik::RunResult& result) override;
+
+  // The view window, made at the first "График…"; null before.
+  TViewWindow* ViewWindow() const { return view_.get(); }
 
  public slots:
   void SpeedButton5Click();  // "+"
@@ -80,6 +85,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SpeedButton4Click();  // Y "-"
   void Button2Click();       // "Экспорт"
   void BitBtn2Click();       // "Помощь"
+  void OpenViewWindow();     // "График…", F2, a double-click on the plot
   // Status panels 1 to 3 from the lock-key monitor; unchanged texts cause no redraw.
   void SetLockTexts(const QString& num, const QString& caps, const QString& scroll);
 
@@ -100,6 +106,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   // A command that may start a run: Esc and the progress in panel 4 belong to that run.
   void RunCommand(void (torvik::Integrator::*command)());
   void SetProgressText(const QString& text);
+  void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
   // The plot's three operations, from a run's result.
@@ -118,6 +125,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;
+  std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;
   bool stopKey_ = false;    // Esc during the run in progress
   QElapsedTimer runClock_;  // since the start of that run; invalid at rest
