@@ -38,11 +38,14 @@ const QByteArray kBadDataFile =
     "0\r\n[end]\r\n";
 const QString kBadDataMessage = QStringLiteral("Ошибка загрузки файла - неверные данные");
 
-QStringList Column(const TForm1& form, torvik::equations::Column column) {
+// The tests' entries are ASCII, the same in Windows-1251 and Latin-1.
+QStringList Column(TForm1& form, torvik::equations::Column column) {
   QStringList texts;
-  const auto& table = const_cast<TForm1&>(form).Table();
-  for (int row = 0; row < table.Count(column); ++row)
-    texts << QString::fromStdString(table.Entry(column, row));
+  const auto& table = form.Table();
+  for (int row = 0; row < table.Count(column); ++row) {
+    const std::string_view entry = table.Entry(column, row);
+    texts << QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
+  }
   return texts;
 }
 
