@@ -15,6 +15,7 @@
 
 #include "batch/batch_tool.h"
 #include "engine/errors.h"
+#include "expect_throw_msg.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
 
@@ -349,13 +350,8 @@ TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
 
 // An image the BMP writer refuses fails before anything is written, with the file's name.
 TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
-  try {
-    BmpBytes(QImage(), "out.bmp");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
-  }
+  EXPECT_THROW_MSG(BmpBytes(QImage(), "out.bmp"), FileError,
+                   "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
 }
 
 TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
