@@ -5,7 +5,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <span>
@@ -16,6 +15,7 @@
 #include "app/keyb_thread.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
+#include "equations/locale_numbers.h"
 #include "equations/table_list_model.h"
 #include "plot/export.h"
 #include "plot/plot.h"
@@ -185,18 +185,11 @@ int TForm1::MethodIndex() const {
 }
 
 char TForm1::DecimalSeparator() const {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() > 0 && point[0].unicode() < 0x80)
-    return static_cast<char>(point[0].unicode());
-  return '.';
+  return equations::LocaleDecimalSeparator();
 }
 
 int TForm1::PictureWidth() const {
   return picture_.Width();
-}
-
-int TForm1::PictureHeight() const {
-  return picture_.Height();
 }
 
 void TForm1::ShowMessage(std::string_view text) {
@@ -211,27 +204,32 @@ void TForm1::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-bool TForm1::Closing() const {
+bool TForm1::StopRequested() const {
   return closing_;
 }
 
-void TForm1::PaintGrid() {
-  plot::PaintGrid(picture_, DisplayModeIndex() == 0);
+void TForm1::HandOver(const torvik::RunResult& result) {
+  PaintGrid(result.mode == torvik::DisplayMode::Redraw);
+  PaintCurve(result);
+  UpdateYLabels(result.YRange);
 }
 
-void TForm1::PaintCurve() {
+void TForm1::PaintGrid(bool redrawMode) {
+  plot::PaintGrid(picture_, redrawMode);
+}
+
+void TForm1::PaintCurve(const torvik::RunResult& result) {
   const QString kept = ui_->StatusBar1Panel0->text();
   SetStatus("Визуализация...");
-  const torvik::IntegrationState& state = integrator_.State();
-  plot::PaintCurve(picture_, std::span<const double>(state.ColumnPeak), state.YRange);
+  plot::PaintCurve(picture_, std::span<const double>(result.ColumnPeak), result.YRange);
   ui_->StatusBar1Panel0->setText(kept);
 }
 
-void TForm1::UpdateYLabels() {
+void TForm1::UpdateYLabels(double yRange) {
   const std::array<QLabel*, 11> labels{ui_->Label11, ui_->Label12, ui_->Label13, ui_->Label14,
                                        ui_->Label15, ui_->Label16, ui_->Label17, ui_->Label18,
                                        ui_->Label19, ui_->Label20, ui_->Label21};
-  const auto captions = plot::YLabelCaptions(integrator_.State().YRange, DecimalSeparator());
+  const auto captions = plot::YLabelCaptions(yRange, DecimalSeparator());
   for (std::size_t k = 0; k < labels.size(); ++k) {
     labels[k]->setText(QString::fromStdString(captions[k]));
     labels[k]->resize(kYLabelWidth, labels[k]->height());
@@ -322,8 +320,9 @@ void TForm1::Button2Click() {
       ShowMessage(torvik::kOrderTooHighMessage);
       return;
     }
-    PaintGrid();
-    if (integrator_.State().HasPlot) PaintCurve();
+    PaintGrid(DisplayModeIndex() == 0);
+    if (integrator_.State().HasPlot && integrator_.HasResult())
+      PaintCurve(integrator_.LastResult());
   });
 }
 

@@ -44,6 +44,8 @@ class TForm1 : public QWidget, public torvik::RunHost {
   const torvik::plot::Picture& Picture() const { return picture_; }
   const torvik::IntegrationState& State() const { return integrator_.State(); }
 
+  const torvik::Integrator& Engine() const { return integrator_; }
+
   // RunHost
   std::string StepText() const override;
   void SetStepText(std::string_view text) override;
@@ -53,14 +55,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   int MethodIndex() const override;
   char DecimalSeparator() const override;
   int PictureWidth() const override;
-  int PictureHeight() const override;
   void ShowMessage(std::string_view text) override;
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
-  bool Closing() const override;
-  void PaintGrid() override;
-  void PaintCurve() override;
-  void UpdateYLabels() override;
+  bool StopRequested() const override;
+  void HandOver(const torvik::RunResult& result) override;
 
  public slots:
   void SpeedButton5Click();  // "+"
@@ -91,6 +90,10 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void ConnectHandlers();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
+  // The plot's three operations, from a run's result.
+  void PaintGrid(bool redrawMode);
+  void PaintCurve(const torvik::RunResult& result);
+  void UpdateYLabels(double yRange);
 
   std::unique_ptr<Ui::TForm1> ui_;
   torvik::equations::EquationTable table_;

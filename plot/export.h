@@ -2,6 +2,8 @@
 // "Экспорт": two caption lines into the caption strip, the picture saved as the first
 // free graphN.bmp. Redrawing afterwards is the caller's (PaintGrid, PaintCurve).
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -9,6 +11,10 @@
 #include "plot/picture.h"
 
 namespace torvik::plot {
+
+// The bytes of `image` as a BMP file, for every picture the programs write. Throws
+// FileError "Cannot write file "fileName". The picture cannot be encoded as BMP.".
+QByteArray BmpBytes(const QImage& image, const QString& fileName);
 
 // Line 2 of the caption. nullopt when the table's highest order exceeds the model's
 // (the caller shows kOrderTooHighMessage). Throws ConversionError.
