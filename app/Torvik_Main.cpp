@@ -1,5 +1,6 @@
 #include "app/Torvik_Main.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
@@ -13,6 +14,7 @@
 #include "app/appearance.h"
 #include "app/error_report.h"
 #include "app/keyb_thread.h"
+#include "app/view_window.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
 #include "equations/locale_numbers.h"
@@ -72,6 +74,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+  SetUpViewWindowCommand();
 
   // The authorship label's drawn text effect: a soft bronze shadow.
   auto* shadow = new QGraphicsDropShadowEffect(ui_->sLabelFX1);
@@ -90,6 +93,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 }
 
 TForm1::~TForm1() {
+  view_.reset();
   keyb_.reset();  // the monitor stops before anything of the window goes away
   ui_->PaintBox1->SetPicture(nullptr);
   models_.reset();
@@ -97,7 +101,10 @@ TForm1::~TForm1() {
 
 void TForm1::SetHelpWindow(TForm2* help) {
   help_ = help;
-  connect(help_, &TForm2::Hidden, this, [this] { setEnabled(true); });
+  connect(help_, &TForm2::Hidden, this, [this] {
+    setEnabled(true);
+    if (view_) view_->setEnabled(true);
+  });
 }
 
 void TForm1::SetFileNameProvider(FileNameProvider provider) {
@@ -154,6 +161,17 @@ void TForm1::ConnectHandlers() {
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
+void TForm1::SetUpViewWindowCommand() {
+  // The plot's own context menu; the window gets no menu bar.
+  auto* open = new QAction(QStringLiteral("График…"), ui_->PaintBox1);
+  open->setShortcut(Qt::Key_F2);
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this, &TForm1::OpenViewWindow);
+  ui_->PaintBox1->addAction(open);
+  ui_->PaintBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(ui_->PaintBox1, &TPaintBox::DoubleClicked, this, &TForm1::OpenViewWindow);
+}
+
 void TForm1::PlaceStatusBar() {
   ui_->StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
 }
@@ -208,10 +226,16 @@ bool TForm1::StopRequested() const {
   return closing_;
 }
 
+bool TForm1::RecordPhase() const {
+  return view_ && view_->isVisible();
+}
+
 void TForm1::HandOver(const torvik::RunResult& result) {
   PaintGrid(result.mode == torvik::DisplayMode::Redraw);
   PaintCurve(result);
   UpdateYLabels(result.YRange);
+  // Also while hidden, so that reopening shows every Overlay run since the last Redraw.
+  if (view_) view_->ShowRun(result);
 }
 
 void TForm1::PaintGrid(bool redrawMode) {
@@ -329,9 +353,20 @@ void TForm1::Button2Click() {
 void TForm1::BitBtn2Click() {
   if (!help_) return;
   setEnabled(false);
+  if (view_) view_->setEnabled(false);  // like the main window, until help is closed
   help_->show();
   help_->raise();
   help_->activateWindow();
+}
+
+void TForm1::OpenViewWindow() {
+  if (!view_) {
+    view_ = std::make_unique<TViewWindow>(DecimalSeparator());
+    if (integrator_.HasResult()) view_->ShowRun(integrator_.LastResult());
+  }
+  view_->show();
+  view_->raise();
+  view_->activateWindow();
 }
 
 void TForm1::SetLockTexts(const QString& num, const QString& caps, const QString& scroll) {
@@ -364,6 +399,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;  // a run in progress ends at its next yield
+  if (view_) view_->close();
   event->accept();
 }
 

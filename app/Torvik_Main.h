@@ -24,6 +24,7 @@ class EquationTableModels;
 class QComboBox;
 class TForm2;
 class TKeybThread;
+class TViewWindow;
 
 class TForm1 : public QWidget, public torvik::RunHost {
   Q_OBJECT
@@ -59,7 +60,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
   bool StopRequested() const override;
+  bool RecordPhase() const override;  // only while the view window is open
   void HandOver(const torvik::RunResult& result) override;
+
+  // The view window, made at the first "График…"; null before.
+  TViewWindow* ViewWindow() const { return view_.get(); }
 
  public slots:
   void SpeedButton5Click();  // "+"
@@ -74,6 +79,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SpeedButton4Click();  // Y "-"
   void Button2Click();       // "Экспорт"
   void BitBtn2Click();       // "Помощь"
+  void OpenViewWindow();     // "График…", F2, a double-click on the plot
   // Status panels 1 to 3 from the lock-key monitor; unchanged texts cause no redraw.
   void SetLockTexts(const QString& num, const QString& caps, const QString& scroll);
 
@@ -88,6 +94,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetUpEntryBoxes();
   void SetUpListBoxes();
   void ConnectHandlers();
+  void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
   // The plot's three operations, from a run's result.
@@ -106,5 +113,6 @@ class TForm1 : public QWidget, public torvik::RunHost {
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;
+  std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;
 };
