@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <array>
 #include <span>
 
 #include "app/Help_main.h"
@@ -67,8 +68,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   ui_->Edit1->setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0001"));
   ui_->PaintBox1->SetPicture(&picture_);
 
-  SetUpComboBox(kDisplayMode, ui_->ComboBox1);
-  SetUpComboBox(kMethod, ui_->ComboBox2);
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
@@ -102,22 +101,6 @@ void TForm1::SetHelpWindow(TForm2* help) {
 
 void TForm1::SetFileNameProvider(FileNameProvider provider) {
   fileNameProvider_ = std::move(provider);
-}
-
-void TForm1::SetUpComboBox(Combo which, QComboBox* box) {
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  // No completion and no reselection of an item whose text was typed: typing always
-  // means "no item" until one is chosen from the list.
-  box->setCompleter(nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
-  box->setCurrentIndex(0);
-  comboIndex_[which] = 0;
-  connect(box->lineEdit(), &QLineEdit::textEdited, this,
-          [this, which] { comboIndex_[which] = -1; });
-  connect(box, &QComboBox::activated, this,
-          [this, which](int index) { comboIndex_[which] = index; });
 }
 
 void TForm1::SetUpEntryBoxes() {
@@ -176,12 +159,13 @@ bool TForm1::AutoReset() const {
   return ui_->CheckBox1->isChecked();
 }
 
+// Drop-down lists that take no typed text: the index is always that of an item.
 int TForm1::DisplayModeIndex() const {
-  return comboIndex_[kDisplayMode];
+  return ui_->ComboBox1->currentIndex();
 }
 
 int TForm1::MethodIndex() const {
-  return comboIndex_[kMethod];
+  return ui_->ComboBox2->currentIndex();
 }
 
 char TForm1::DecimalSeparator() const {

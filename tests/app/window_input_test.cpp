@@ -28,48 +28,43 @@ class WindowInputTest : public QObject {
   }
   void cleanup() { form1_.reset(); }
 
-  // Which index the program reads after the user's action on a combo box.
+  // Which index the program reads after the user's action on a combo box: the boxes take
+  // no typed text, a typed letter selects the item it begins.
   void ComboIndexFollowsTheUser_data() {
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
     for (const char* combo : {"ComboBox1", "ComboBox2"}) {
-      auto row = [combo](const char* what, const char* action, int index, const QString& text) {
-        QTest::addRow("%s %s", combo, what) << QString(combo) << QString(action) << index << text;
+      auto row = [combo](const char* what, const QString& action, int index) {
+        QTest::addRow("%s %s", combo, what) << QString(combo) << action << index;
       };
       const QString first = combo == QByteArray("ComboBox1") ? "Перерисовка" : "Прямоугольник";
       const QString second = combo == QByteArray("ComboBox1") ? "Наложение" : "Трапеция";
-      row("typed text", "type:abc", -1, first + "abc");
-      row("typed text of an item, Enter", "clear;type:" + second.toUtf8() + ";enter", -1, second);
-      row("typed text, focus lost", "type:x;unfocus", -1, first + "x");
-      row("one character deleted", "backspace", -1, first.chopped(1));
-      row("second item chosen", "down", 1, second);
-      row("typed, then first item chosen", "type:x;popup:0", 0, first);
-      row("typed, then second item chosen", "type:x;popup:1", 1, second);
-      row("second then first chosen", "down;up", 0, first);
+      row("first letter of the second item", "type:" + second.left(1), 1);
+      row("whole text of the first item typed", "down;type:" + first, 0);
+      row("whole text of the second item typed", "type:" + second, 1);
+      row("letter of no item", "type:x", 0);
+      row("letter of no item after the second", "down;type:x", 1);
+      row("deleting keys", "down;backspace;delete", 1);
+      row("second item chosen", "down", 1);
+      row("second then first chosen", "down;up", 0);
+      row("second item from the list", "popup:1", 1);
+      row("first item from the list", "down;popup:0", 0);
     }
   }
   void ComboIndexFollowsTheUser() {
     QFETCH(QString, combo);
     QFETCH(QString, action);
     QFETCH(int, index);
-    QFETCH(QString, text);
     auto* box = form1_->findChild<QComboBox*>(combo);
     box->setFocus();
-    box->lineEdit()->end(false);
     for (const QString& step : action.split(';')) {
       if (step.startsWith("type:")) {
-        TypeText(box->lineEdit(), step.mid(5));
-      } else if (step == "clear") {
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-      } else if (step == "enter") {
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-      } else if (step == "unfocus") {
-        form1_->findChild<QLineEdit*>("Edit2")->setFocus();
+        TypeText(box, step.mid(5));
       } else if (step == "backspace") {
-        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+      } else if (step == "delete") {
+        QTest::keyClick(box, Qt::Key_Delete);
       } else if (step == "down") {
         QTest::keyClick(box, Qt::Key_Down);
       } else if (step == "up") {
@@ -87,7 +82,7 @@ class WindowInputTest : public QObject {
     }
     const int read = combo == "ComboBox1" ? form1_->DisplayModeIndex() : form1_->MethodIndex();
     QCOMPARE(read, index);
-    QCOMPARE(box->currentText(), text);
+    QCOMPARE(box->currentText(), box->itemText(index));
     QCOMPARE(box->count(), 2);  // nothing is ever inserted
   }
 

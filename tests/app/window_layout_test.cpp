@@ -185,7 +185,7 @@ class WindowLayoutTest : public QObject {
          {std::pair{"ComboBox1", QStringList{"Перерисовка", "Наложение"}},
           std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция"}}}) {
       auto* combo = form1_->findChild<QComboBox*>(name);
-      QVERIFY(combo->isEditable());
+      QVERIFY(!combo->isEditable());  // no typed text
       QStringList actual;
       for (int i = 0; i < combo->count(); ++i) actual << combo->itemText(i);
       QCOMPARE(actual, items);
