@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <array>
@@ -119,7 +120,31 @@ void TForm1::SetUpListBoxes() {
     view->setModel(models_->Model(column));
     view->setItemDelegate(new FixedRowDelegate(view));
     view->setTextElideMode(Qt::ElideNone);
+    // Scrolled by whole rows, so that a bar's value is the top row, the same in all four.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   }
+  LinkListScrolling();
+}
+
+// The three lists always show the same rows: scrolling any of them, or ScrollBar1, brings
+// the other three to the same top row. A bar set to its own value emits nothing, so the
+// echo ends there.
+void TForm1::LinkListScrolling() {
+  const std::array<QScrollBar*, 4> bars{ui_->ListBox1->verticalScrollBar(),
+                                        ui_->ListBox2->verticalScrollBar(),
+                                        ui_->ListBox3->verticalScrollBar(), ui_->ScrollBar1};
+  for (QScrollBar* bar : bars) {
+    connect(bar, &QScrollBar::valueChanged, this, [bars](int top) {
+      for (QScrollBar* other : bars) other->setValue(top);
+    });
+  }
+  // ScrollBar1 ranges over the rows that do not fit, as the lists' own bars count them.
+  QScrollBar* rows = ui_->ListBox2->verticalScrollBar();
+  ui_->ScrollBar1->setRange(0, 0);
+  connect(rows, &QScrollBar::rangeChanged, ui_->ScrollBar1, [this, rows](int min, int max) {
+    ui_->ScrollBar1->setPageStep(rows->pageStep());
+    ui_->ScrollBar1->setRange(min, max);
+  });
 }
 
 void TForm1::ConnectHandlers() {

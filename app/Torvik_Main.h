@@ -84,6 +84,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
  private:
   void SetUpEntryBoxes();
   void SetUpListBoxes();
+  void LinkListScrolling();
   void ConnectHandlers();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);

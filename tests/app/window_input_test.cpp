@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 #include "app/Help_main.h"
@@ -139,18 +140,86 @@ class WindowInputTest : public QObject {
     }
   }
 
-  void ListsAndScrollBarScrollApart() {
+  // Whatever scrolls one list, the three show the same rows and ScrollBar1 follows.
+  void ListsScrollTogether_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("wheel on the orders") << "ListBox1"
+                                         << "wheel";
+    QTest::newRow("wheel on the coefficients") << "ListBox2"
+                                               << "wheel";
+    QTest::newRow("End key in the orders") << "ListBox1"
+                                           << "end";
+    QTest::newRow("Page Down in the initial conditions") << "ListBox3"
+                                                         << "pagedown";
+    QTest::newRow("coefficients' own bar") << "ListBox2"
+                                           << "bar";
+    QTest::newRow("initial conditions' own bar") << "ListBox3"
+                                                 << "bar";
+    QTest::newRow("ScrollBar1 paged") << "ScrollBar1"
+                                      << "bar";
+    QTest::newRow("ScrollBar1 to its end") << "ScrollBar1"
+                                           << "barend";
+  }
+  void ListsScrollTogether() {
+    QFETCH(QString, control);
+    QFETCH(QString, action);
     for (int i = 0; i < 100; ++i) Enter(QString::number(i), "c", "d");
-    QListView* coefficients = List("ListBox2");
-    QTRY_VERIFY(coefficients->verticalScrollBar()->maximum() > 30);
-    coefficients->verticalScrollBar()->setValue(30);
-    QCOMPARE(List("ListBox1")->verticalScrollBar()->value(), 0);
-    QCOMPARE(List("ListBox3")->verticalScrollBar()->value(), 0);
     auto* scrollBar = form1_->findChild<QScrollBar*>("ScrollBar1");
-    QCOMPARE(scrollBar->value(), 0);
-    scrollBar->setValue(scrollBar->maximum());
-    QCOMPARE(List("ListBox1")->verticalScrollBar()->value(), 0);
-    QCOMPARE(coefficients->verticalScrollBar()->value(), 30);
+    QTRY_VERIFY(scrollBar->maximum() > 30);
+    auto* list = form1_->findChild<QListView*>(control);
+    QScrollBar* bar = list ? list->verticalScrollBar() : scrollBar;
+    if (action == "wheel") {
+      const QPointF at = list->viewport()->rect().center();
+      QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(list->viewport(), &wheel);
+    } else if (action == "end") {
+      Select(control.toLatin1(), 0);
+      QTest::keyClick(list, Qt::Key_End);
+    } else if (action == "pagedown") {
+      Select(control.toLatin1(), 0);
+      QTest::keyClick(list, Qt::Key_PageDown);
+      QTest::keyClick(list, Qt::Key_PageDown);
+    } else if (action == "bar") {
+      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    } else if (action == "barend") {
+      bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    }
+    QTRY_VERIFY(scrollBar->value() > 0);
+    ExpectSameTopRow(scrollBar->value());
+  }
+
+  // ScrollBar1's range is the rows that do not fit; at its end the last row shows whole.
+  // Rows deleted at the bottom, or a new table, keep the three lists together.
+  void ScrollBarRangeIsTheRowsThatDoNotFit() {
+    auto* scrollBar = form1_->findChild<QScrollBar*>("ScrollBar1");
+    for (int i = 0; i < 20; ++i) Enter(QString::number(i), "c", "d");
+    QTest::qWait(0);
+    QCOMPARE(scrollBar->maximum(), 0);
+    for (int i = 20; i < 60; ++i) Enter(QString::number(i), "c", "d");
+    QTRY_VERIFY(scrollBar->maximum() > 0);
+    QListView* coefficients = List("ListBox2");
+    const int fit = coefficients->viewport()->height() / 13;
+    QCOMPARE(scrollBar->minimum(), 0);
+    QCOMPARE(scrollBar->maximum(), 60 - fit);
+    QCOMPARE(scrollBar->pageStep(), fit);
+    scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ExpectSameTopRow(60 - fit);
+    for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
+      QListView* view = List(name);
+      const QRect last = view->visualRect(view->model()->index(59, 0));
+      QVERIFY(last.top() >= 0 && last.bottom() < view->viewport()->height());
+    }
+    for (int i = 0; i < 5; ++i) {
+      Select("ListBox2", form1_->Table().RowCount() - 1);
+      Click("SpeedButton8");
+    }
+    QTRY_COMPARE(scrollBar->maximum(), 55 - fit);
+    ExpectSameTopRow(55 - fit);
+    form1_->Table().Clear();
+    QTRY_COMPARE(scrollBar->maximum(), 0);
+    ExpectSameTopRow(0);
   }
 
   // The entry boxes take only what Windows-1251 can hold.
@@ -205,6 +274,17 @@ class WindowInputTest : public QObject {
 
  private:
   QListView* List(const char* name) { return form1_->findChild<QListView*>(name); }
+  // The three lists and ScrollBar1 all stand at the given top row, and the lists show it
+  // once laid out.
+  void ExpectSameTopRow(int top) {
+    QCOMPARE(form1_->findChild<QScrollBar*>("ScrollBar1")->value(), top);
+    for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
+      QListView* view = List(name);
+      QCOMPARE(view->verticalScrollBar()->value(), top);
+      const int shown = view->model()->rowCount() > 0 ? top : -1;
+      QTRY_COMPARE(view->indexAt(QPoint(2, 2)).row(), shown);
+    }
+  }
   void Click(const char* name) {
     QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
   }
