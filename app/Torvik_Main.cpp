@@ -63,6 +63,8 @@ QString FromUtf8(std::string_view text) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
+  // Never smaller than the design: the table and "Счет" would be out of reach.
+  setMinimumSize(size());
   torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
 
   // The step's default is written with the user's decimal separator, so that it converts.
