@@ -1,11 +1,11 @@
 #include "app/Torvik_Main.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -16,8 +16,10 @@
 #include "app/appearance.h"
 #include "app/error_report.h"
 #include "app/keyb_thread.h"
+#include "app/view_window.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
+#include "equations/locale_numbers.h"
 #include "equations/table_list_model.h"
 #include "plot/export.h"
 #include "plot/plot.h"
@@ -74,6 +76,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+  SetUpViewWindowCommand();
 
   // The authorship label's drawn text effect: a soft bronze shadow.
   auto* shadow = new QGraphicsDropShadowEffect(ui_->sLabelFX1);
@@ -92,6 +95,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 }
 
 TForm1::~TForm1() {
+  view_.reset();
   keyb_.reset();  // the monitor stops before anything of the window goes away
   ui_->PaintBox1->SetPicture(nullptr);
   models_.reset();
@@ -99,7 +103,10 @@ TForm1::~TForm1() {
 
 void TForm1::SetHelpWindow(TForm2* help) {
   help_ = help;
-  connect(help_, &TForm2::Hidden, this, [this] { setEnabled(true); });
+  connect(help_, &TForm2::Hidden, this, [this] {
+    setEnabled(true);
+    if (view_) view_->setEnabled(true);
+  });
 }
 
 void TForm1::SetFileNameProvider(FileNameProvider provider) {
@@ -164,6 +171,17 @@ void TForm1::ConnectHandlers() {
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
+void TForm1::SetUpViewWindowCommand() {
+  // The plot's own context menu; the window gets no menu bar.
+  auto* open = new QAction(QStringLiteral("График…"), ui_->PaintBox1);
+  open->setShortcut(Qt::Key_F2);
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this, &TForm1::OpenViewWindow);
+  ui_->PaintBox1->addAction(open);
+  ui_->PaintBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(ui_->PaintBox1, &TPaintBox::DoubleClicked, this, &TForm1::OpenViewWindow);
+}
+
 void TForm1::PlaceStatusBar() {
   ui_->StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
 }
@@ -196,18 +214,11 @@ int TForm1::MethodIndex() const {
 }
 
 char TForm1::DecimalSeparator() const {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() > 0 && point[0].unicode() < 0x80)
-    return static_cast<char>(point[0].unicode());
-  return '.';
+  return equations::LocaleDecimalSeparator();
 }
 
 int TForm1::PictureWidth() const {
   return picture_.Width();
-}
-
-int TForm1::PictureHeight() const {
-  return picture_.Height();
 }
 
 void TForm1::ShowMessage(std::string_view text) {
@@ -222,27 +233,38 @@ void TForm1::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-bool TForm1::Closing() const {
+bool TForm1::StopRequested() const {
   return closing_;
 }
 
-void TForm1::PaintGrid() {
-  plot::PaintGrid(picture_, DisplayModeIndex() == 0);
+bool TForm1::RecordPhase() const {
+  return view_ && view_->isVisible();
 }
 
-void TForm1::PaintCurve() {
+void TForm1::HandOver(const torvik::RunResult& result) {
+  PaintGrid(result.mode == torvik::DisplayMode::Redraw);
+  PaintCurve(result);
+  UpdateYLabels(result.YRange);
+  // Also while hidden, so that reopening shows every Overlay run since the last Redraw.
+  if (view_) view_->ShowRun(result);
+}
+
+void TForm1::PaintGrid(bool redrawMode) {
+  plot::PaintGrid(picture_, redrawMode);
+}
+
+void TForm1::PaintCurve(const torvik::RunResult& result) {
   const QString kept = ui_->StatusBar1Panel0->text();
   SetStatus("Визуализация...");
-  const torvik::IntegrationState& state = integrator_.State();
-  plot::PaintCurve(picture_, std::span<const double>(state.ColumnPeak), state.YRange);
+  plot::PaintCurve(picture_, std::span<const double>(result.ColumnPeak), result.YRange);
   ui_->StatusBar1Panel0->setText(kept);
 }
 
-void TForm1::UpdateYLabels() {
+void TForm1::UpdateYLabels(double yRange) {
   const std::array<QLabel*, 11> labels{ui_->Label11, ui_->Label12, ui_->Label13, ui_->Label14,
                                        ui_->Label15, ui_->Label16, ui_->Label17, ui_->Label18,
                                        ui_->Label19, ui_->Label20, ui_->Label21};
-  const auto captions = plot::YLabelCaptions(integrator_.State().YRange, DecimalSeparator());
+  const auto captions = plot::YLabelCaptions(yRange, DecimalSeparator());
   for (std::size_t k = 0; k < labels.size(); ++k) {
     labels[k]->setText(QString::fromStdString(captions[k]));
     labels[k]->resize(kYLabelWidth, labels[k]->height());
@@ -333,17 +355,29 @@ void TForm1::Button2Click() {
       ShowMessage(torvik::kOrderTooHighMessage);
       return;
     }
-    PaintGrid();
-    if (integrator_.State().HasPlot) PaintCurve();
+    PaintGrid(DisplayModeIndex() == 0);
+    if (integrator_.State().HasPlot && integrator_.HasResult())
+      PaintCurve(integrator_.LastResult());
   });
 }
 
 void TForm1::BitBtn2Click() {
   if (!help_) return;
   setEnabled(false);
+  if (view_) view_->setEnabled(false);  // like the main window, until help is closed
   help_->show();
   help_->raise();
   help_->activateWindow();
+}
+
+void TForm1::OpenViewWindow() {
+  if (!view_) {
+    view_ = std::make_unique<TViewWindow>(DecimalSeparator());
+    if (integrator_.HasResult()) view_->ShowRun(integrator_.LastResult());
+  }
+  view_->show();
+  view_->raise();
+  view_->activateWindow();
 }
 
 void TForm1::SetLockTexts(const QString& num, const QString& caps, const QString& scroll) {
@@ -376,6 +410,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;  // a run in progress ends at its next yield
+  if (view_) view_->close();
   event->accept();
 }
 

@@ -22,6 +22,7 @@ class EquationTableModels;
 }
 class TForm2;
 class TKeybThread;
+class TViewWindow;
 
 class TForm1 : public QWidget, public torvik::RunHost {
   Q_OBJECT
@@ -42,6 +43,8 @@ class TForm1 : public QWidget, public torvik::RunHost {
   const torvik::plot::Picture& Picture() const { return picture_; }
   const torvik::IntegrationState& State() const { return integrator_.State(); }
 
+  const torvik::Integrator& Engine() const { return integrator_; }
+
   // RunHost
   std::string StepText() const override;
   void SetStepText(std::string_view text) override;
@@ -51,14 +54,15 @@ class TForm1 : public QWidget, public torvik::RunHost {
   int MethodIndex() const override;
   char DecimalSeparator() const override;
   int PictureWidth() const override;
-  int PictureHeight() const override;
   void ShowMessage(std::string_view text) override;
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
-  bool Closing() const override;
-  void PaintGrid() override;
-  void PaintCurve() override;
-  void UpdateYLabels() override;
+  bool StopRequested() const override;
+  bool RecordPhase() const override;  // only while the view window is open
+  void HandOver(const torvik::RunResult& result) override;
+
+  // The view window, made at the first "График…"; null before.
+  TViewWindow* ViewWindow() const { return view_.get(); }
 
  public slots:
   void SpeedButton5Click();  // "+"
@@ -73,6 +77,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SpeedButton4Click();  // Y "-"
   void Button2Click();       // "Экспорт"
   void BitBtn2Click();       // "Помощь"
+  void OpenViewWindow();     // "График…", F2, a double-click on the plot
   // Status panels 1 to 3 from the lock-key monitor; unchanged texts cause no redraw.
   void SetLockTexts(const QString& num, const QString& caps, const QString& scroll);
 
@@ -86,8 +91,13 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetUpListBoxes();
   void LinkListScrolling();
   void ConnectHandlers();
+  void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
+  // The plot's three operations, from a run's result.
+  void PaintGrid(bool redrawMode);
+  void PaintCurve(const torvik::RunResult& result);
+  void UpdateYLabels(double yRange);
 
   std::unique_ptr<Ui::TForm1> ui_;
   torvik::equations::EquationTable table_;
@@ -97,5 +107,6 @@ class TForm1 : public QWidget, public torvik::RunHost {
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;
+  std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;
 };

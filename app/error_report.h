@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "engine/errors.h"
@@ -30,8 +31,11 @@ void Guarded(QWidget* parent, F&& handler) noexcept {
     handler();
   } catch (const torvik::Error& error) {
     ReportError(parent, error);
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(parent, QString::fromUtf8(torvik::kOutOfMemoryMessage.data(),
+                                           torvik::kOutOfMemoryMessage.size()));
   } catch (const std::exception& other) {
-    // Out of memory and the like: reported the same way rather than ending the program.
+    // Other failures of the library: reported the same way rather than ending the program.
     ShowErrorBox(parent, QString::fromLocal8Bit(other.what()));
   }
 }

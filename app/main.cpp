@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
@@ -13,6 +14,10 @@
 #include "app/error_report.h"
 
 int main(int argc, char* argv[]) {
+  // A save past the file size limit, or into a FIFO whose reader has gone, then fails with
+  // its reason in the error box instead of ending the program with the table unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication application(argc, argv);
   // Only the name: a display name would be appended to every window title.
   QApplication::setApplicationName(torvik::app::ApplicationTitle());

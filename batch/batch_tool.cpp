@@ -1,11 +1,13 @@
 #include "batch/batch_tool.h"
 
-#include <QBuffer>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
+#include <cerrno>
 #include <charconv>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -15,7 +17,9 @@
 #include "engine/integrator.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
+#include "equations/locale_numbers.h"
 #include "equations/whole_file_writer.h"
+#include "plot/export.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
 
@@ -26,10 +30,20 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-char LocaleDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  // The engine reads single-byte separators; a locale with another one reads ".".
-  return point.size() == 1 && point[0].unicode() < 0x80 ? point[0].toLatin1() : '.';
+using equations::LocaleDecimalSeparator;
+
+// The name that makes --csv write to standard output.
+const QString kStandardOutput = QStringLiteral("-");
+
+// A text of the command line or of a file, as a message may quote it.
+QString Echoed(const QString& text) {
+  return QString::fromStdString(EchoedText(text.toStdString()));
+}
+
+// Every message goes to standard error, where its control characters must not reach the
+// terminal.
+void Report(std::ostream& err, std::string_view utf8) {
+  err << PrintableText(utf8) << '\n';
 }
 
 // Edit1's initial text in the user's locale.
@@ -49,8 +63,6 @@ class BatchHost : public RunHost {
         separator_(separator),
         err_(err) {}
 
-  void Attach(const IntegrationState& state) { state_ = &state; }
-  bool HandedOver() const { return labelsWritten_; }
   const plot::Picture& Picture() const { return picture_; }
   const std::array<std::string, 11>& Labels() const { return labels_; }
 
@@ -62,16 +74,14 @@ class BatchHost : public RunHost {
   int MethodIndex() const override { return method_; }
   char DecimalSeparator() const override { return separator_; }
   int PictureWidth() const override { return picture_.Width(); }
-  int PictureHeight() const override { return picture_.Height(); }
-  void ShowMessage(std::string_view text) override { err_ << text << '\n'; }
+  void ShowMessage(std::string_view text) override { Report(err_, text); }
   void SetStatus(std::string_view) override {}
   void ProcessEvents() override {}
-  bool Closing() const override { return false; }
-  void PaintGrid() override { plot::PaintGrid(picture_, DisplayModeIndex() == 0); }
-  void PaintCurve() override { plot::PaintCurve(picture_, state_->ColumnPeak, state_->YRange); }
-  void UpdateYLabels() override {
-    labels_ = plot::YLabelCaptions(state_->YRange, separator_);
-    labelsWritten_ = true;
+  bool StopRequested() const override { return false; }
+  void HandOver(const RunResult& result) override {
+    plot::PaintGrid(picture_, result.mode == DisplayMode::Redraw);
+    plot::PaintCurve(picture_, result.ColumnPeak, result.YRange);
+    labels_ = plot::YLabelCaptions(result.YRange, separator_);
   }
 
  private:
@@ -80,17 +90,15 @@ class BatchHost : public RunHost {
   int method_;
   char separator_;
   std::ostream& err_;
-  const IntegrationState* state_ = nullptr;
   plot::Picture picture_;
   std::array<std::string, 11> labels_{};
-  bool labelsWritten_ = false;
 };
 
-std::string CsvText(const IntegrationState& state, int width) {
+std::string CsvText(const RunResult& result) {
   std::string text;
-  for (int column = 1; column <= width; ++column)
-    text += std::to_string(column) + "," + CsvNumber(state.ColumnPeak[column]) + "\n";
-  text += "yrange," + CsvNumber(state.YRange) + "\n";
+  for (int column = 1; column <= result.Width; ++column)
+    text += std::to_string(column) + "," + CsvNumber(result.ColumnPeak[column]) + "\n";
+  text += "yrange," + CsvNumber(result.YRange) + "\n";
   return text;
 }
 
@@ -98,20 +106,24 @@ std::string CsvText(const IntegrationState& state, int width) {
 // nothing. Each file goes to a temporary one first; the picture is put in place before the
 // CSV, and if the CSV then fails, a picture file that did not exist before is removed
 // again. What such a failure leaves: an older picture file that was replaced keeps the
-// new picture, and a file written in place (its directory takes no temporary file) keeps
-// what was written.
-void WriteResults(const BatchOptions& options, const BatchHost& host,
-                  const IntegrationState& state) {
-  const std::string csv =
-      options.csvFile.isEmpty() ? std::string() : CsvText(state, host.PictureWidth());
-  const std::string bmp =
-      options.bmpFile.isEmpty() ? std::string() : BmpBytes(host.Picture().Image(), options.bmpFile);
+// new picture, and a device or FIFO keeps what it was sent. A CSV for standard output is
+// written there once the picture is in place.
+void WriteResults(const BatchOptions& options, const BatchHost& host, const RunResult& result,
+                  std::ostream& out) {
+  const std::string csv = options.csvFile.isEmpty() ? std::string() : CsvText(result);
+  const QByteArray bmp = options.bmpFile.isEmpty()
+                             ? QByteArray()
+                             : plot::BmpBytes(host.Picture().Image(), options.bmpFile);
   const bool bmpExisted = !options.bmpFile.isEmpty() && QFileInfo::exists(options.bmpFile);
+  const bool csvToFile = !options.csvFile.isEmpty() && options.csvFile != kStandardOutput;
   std::optional<equations::WholeFileWriter> bmpFile;
   std::optional<equations::WholeFileWriter> csvFile;
-  if (!options.bmpFile.isEmpty()) bmpFile.emplace(options.bmpFile).Write(bmp);
-  if (!options.csvFile.isEmpty()) csvFile.emplace(options.csvFile).Write(csv);
+  if (!options.bmpFile.isEmpty()) {
+    bmpFile.emplace(options.bmpFile).Write(std::string_view(bmp.constData(), bmp.size()));
+  }
+  if (csvToFile) csvFile.emplace(options.csvFile).Write(csv);
   if (bmpFile) bmpFile->Commit();
+  if (options.csvFile == kStandardOutput) out << csv;
   if (!csvFile) return;
   try {
     csvFile->Commit();
@@ -123,15 +135,51 @@ void WriteResults(const BatchOptions& options, const BatchHost& host,
 
 }  // namespace
 
-std::string BmpBytes(const QImage& image, const QString& fileName) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "BMP")) {
-    throw FileError("Cannot write file \"" + fileName.toStdString() +
-                    "\". The picture cannot be encoded as BMP.");
+// The file a name reaches, for telling whether two names are one file that does not
+// exist yet: the folder with its links resolved, and the name in it.
+QString ResolvedName(const QString& name) {
+  const QFileInfo info(name);
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return (folder.isEmpty() ? info.absolutePath() : folder) + '/' + info.fileName();
+}
+
+// Two names of one file: the same device and inode when they exist, so links count.
+bool SameFile(const QString& a, const QString& b) {
+  struct stat first;
+  struct stat second;
+  const bool hasFirst = ::stat(QFile::encodeName(a).constData(), &first) == 0;
+  const bool hasSecond = ::stat(QFile::encodeName(b).constData(), &second) == 0;
+  if (hasFirst != hasSecond) return false;
+  if (hasFirst) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return ResolvedName(a) == ResolvedName(b);
+}
+
+// Why the outputs cannot be written as asked (one would overwrite the other or the
+// equation file), or an empty text.
+QString OutputClash(const BatchOptions& options) {
+  const bool csvToFile = !options.csvFile.isEmpty() && options.csvFile != kStandardOutput;
+  if (csvToFile && !options.bmpFile.isEmpty() && SameFile(options.csvFile, options.bmpFile)) {
+    return QStringLiteral("\"--csv\" and \"--bmp\" name the same file \"%1\".")
+        .arg(Echoed(options.bmpFile));
   }
-  return bytes.toStdString();
+  for (const auto& [option, name] : {std::pair{"--csv", csvToFile ? options.csvFile : QString()},
+                                     std::pair{"--bmp", options.bmpFile}}) {
+    if (!name.isEmpty() && SameFile(name, options.equationFile)) {
+      return QStringLiteral("\"%1\" names the equation file \"%2\".").arg(option, Echoed(name));
+    }
+  }
+  return {};
+}
+
+// Standard output takes the labels, the CSV or the usage text; a failure to write it (a
+// full disk, a closed stream) is a failure of the run.
+int Finish(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (out) return status;
+  const int error = errno;
+  Report(err,
+         "Cannot write standard output. " + (error != 0 ? SystemReason(error) : SystemReason(EIO)));
+  return kExitFailed;
 }
 
 QString UsageText() {
@@ -145,6 +193,7 @@ QString UsageText() {
              "  --steps N        number of steps (default 100000)\n"
              "  --method NAME    rectangle (default) or trapezoid\n"
              "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
+             "                   (\"-\": to standard output, in place of the labels)\n"
              "  --bmp OUT.bmp    write the plot picture\n"
              "  --help           show this text\n"
              "  --               end of the options: the next argument is FILE.edf\n")
@@ -177,12 +226,12 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       name.truncate(eq);
     }
     if (name != "step" && name != "steps" && name != "method" && name != "csv" && name != "bmp") {
-      parsed.error = QStringLiteral("Unknown option \"%1\".").arg(argument);
+      parsed.error = QStringLiteral("Unknown option \"%1\".").arg(Echoed(argument));
       return parsed;
     }
     if (!value) {
       if (i + 1 >= arguments.size()) {
-        parsed.error = QStringLiteral("Option \"--%1\" needs a value.").arg(name);
+        parsed.error = QStringLiteral("Option \"--%1\" needs a value.").arg(Echoed(name));
         return parsed;
       }
       value = arguments[++i];
@@ -193,7 +242,7 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       options.stepCount = *value;
     } else if (name == "method") {
       if (*value != "rectangle" && *value != "trapezoid") {
-        parsed.error = QStringLiteral("Unknown method \"%1\".").arg(*value);
+        parsed.error = QStringLiteral("Unknown method \"%1\".").arg(Echoed(*value));
         return parsed;
       }
       options.trapezoid = *value == "trapezoid";
@@ -222,45 +271,59 @@ std::string CsvNumber(double value) {
   return std::string(buffer, result.ptr);
 }
 
-int RunBatchTool(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The whole tool; errors of the family and a failed allocation are left to the caller.
+int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& err) {
   const ParsedArguments parsed = ParseArguments(arguments);
-  if (!parsed.options) {
-    err << parsed.error.toStdString() << '\n' << UsageText().toStdString();
+  const QString refusal = !parsed.options        ? parsed.error
+                          : parsed.options->help ? QString()
+                                                 : OutputClash(*parsed.options);
+  if (!refusal.isEmpty()) {
+    Report(err, refusal.toStdString());
+    err << UsageText().toStdString();
     return kExitUsage;
   }
   const BatchOptions& options = *parsed.options;
   if (options.help) {
     out << UsageText().toStdString();
-    return 0;
+    return Finish(out, err, 0);
   }
 
-  try {
-    equations::EquationTable table;
-    const auto outcome = equations::LoadEquationFile(
-        table, options.equationFile, [&err](std::string_view text) { err << text << '\n'; });
-    if (outcome == equations::LoadOutcome::NotEquation) {
-      err << QStringLiteral("Файл \"%1\" не является определением уравнения")
-                 .arg(options.equationFile)
-                 .toStdString()
-          << '\n';
-      return kExitFailed;
-    }
-    if (outcome == equations::LoadOutcome::BadData) return kExitFailed;
-
-    BatchHost host(options, LocaleDecimalSeparator(), err);
-    Integrator integrator(table, host);
-    host.Attach(integrator.State());
-    integrator.Calculate();
-    // No hand-over: the table was refused with a message, and there is nothing to write.
-    if (!host.HandedOver()) return kExitFailed;
-
-    WriteResults(options, host, integrator.State());
-    for (const std::string& label : host.Labels()) out << label << '\n';
-    return 0;
-  } catch (const Error& error) {
-    err << equations::DisplayMessage(error).toStdString() << '\n';
+  equations::EquationTable table;
+  const auto outcome = equations::LoadEquationFile(
+      table, options.equationFile, [&err](std::string_view text) { Report(err, text); });
+  if (outcome == equations::LoadOutcome::NotEquation) {
+    Report(err, QStringLiteral("Файл \"%1\" не является определением уравнения")
+                    .arg(Echoed(options.equationFile))
+                    .toStdString());
     return kExitFailed;
   }
+  if (outcome == equations::LoadOutcome::BadData) return kExitFailed;
+
+  BatchHost host(options, LocaleDecimalSeparator(), err);
+  Integrator integrator(table, host);
+  // Refused (an empty table, or an order too high): the message is out, nothing to write.
+  if (integrator.Calculate() != RunOutcome::Finished) return kExitFailed;
+
+  WriteResults(options, host, integrator.LastResult(), out);
+  if (options.csvFile != kStandardOutput) {
+    for (const std::string& label : host.Labels()) out << label << '\n';
+  }
+  return Finish(out, err, 0);
+}
+
+}  // namespace
+
+int RunBatchTool(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+  try {
+    return RunOrThrow(arguments, out, err);
+  } catch (const Error& error) {
+    Report(err, equations::DisplayMessage(error).toStdString());
+  } catch (const std::bad_alloc&) {
+    Report(err, kOutOfMemoryMessage);
+  }
+  return kExitFailed;
 }
 
 }  // namespace torvik::batch

@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-class QImage;
-
 namespace torvik::batch {
 
 struct BatchOptions {
@@ -19,7 +17,7 @@ struct BatchOptions {
   std::optional<QString> stepText;   // Edit1; the locale's "0,0001" when not given
   std::optional<QString> stepCount;  // Edit2; "100000" when not given
   bool trapezoid = false;            // ComboBox2: rectangle unless "--method trapezoid"
-  QString csvFile;                   // empty: no CSV
+  QString csvFile;                   // empty: no CSV; "-": standard output, no labels
   QString bmpFile;                   // empty: no picture
   bool help = false;
 };
@@ -33,14 +31,13 @@ struct ParsedArguments {
 ParsedArguments ParseArguments(const QStringList& arguments);
 QString UsageText();
 
-// The bytes of `image` as a BMP file. Throws FileError "Cannot write file "fileName". ..."
-// when the image cannot be encoded.
-std::string BmpBytes(const QImage& image, const QString& fileName);
-
 // A value as the CSV holds it: 17 significant digits, "." whatever the locale.
 std::string CsvNumber(double value);
 
-// The whole tool; returns the exit status (0 done, 1 failed, 2 bad command line).
+// The whole tool; returns the exit status (0 done, 1 failed, 2 bad command line or
+// outputs that would overwrite each other or the equation file). Every failure, running
+// out of memory and a standard output that cannot be written included, is a message on
+// `err`.
 int RunBatchTool(const QStringList& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace torvik::batch

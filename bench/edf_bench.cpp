@@ -72,7 +72,7 @@ void SaveEquationFile(benchmark::State& state) {
 }
 BENCHMARK(SaveEquationFile)->Unit(benchmark::kMillisecond);
 
-// QSaveFile syncs with fdatasync before it renames; the plain write syncs the same way.
+// The save syncs with fdatasync before it renames; the plain write syncs the same way.
 void PlainWriteAndSync(benchmark::State& state) {
   const std::string bytes = torvik::equations::EquationFileBytes(BigTable().AllLists());
   const std::string path = (BenchDirectory() / "edf_bench_plain.edf").string();

@@ -49,14 +49,11 @@ class BenchHost : public torvik::RunHost {
   int MethodIndex() const override { return method_; }
   char DecimalSeparator() const override { return ','; }
   int PictureWidth() const override { return kWidth; }
-  int PictureHeight() const override { return 452; }
   void ShowMessage(std::string_view) override {}
   void SetStatus(std::string_view) override {}
   void ProcessEvents() override { benchmark::ClobberMemory(); }
-  bool Closing() const override { return false; }
-  void PaintGrid() override {}
-  void PaintCurve() override {}
-  void UpdateYLabels() override {}
+  bool StopRequested() const override { return false; }
+  void HandOver(const torvik::RunResult&) override {}
 
  private:
   int method_;

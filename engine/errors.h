@@ -8,6 +8,23 @@
 
 namespace torvik {
 
+// What a failed allocation shows, in the window and in the batch tool alike.
+inline constexpr std::string_view kOutOfMemoryMessage = "Out of memory";
+
+// A text taken from the user or a file into a message: after kEchoLimit characters (UTF-8
+// code points) it is cut and "…" stands for the rest, so a huge text cannot flood the
+// error box or a terminal.
+inline constexpr std::size_t kEchoLimit = 200;
+std::string EchoedText(std::string_view utf8);
+
+// `utf8` with every control character (C0, DEL, C1) written as an escape ("\x1b",
+// "\u009b"), for messages that go to a terminal or to standard error.
+std::string PrintableText(std::string_view utf8);
+
+// The system's reason for `error` (an errno value), in English whatever the locale, as
+// the rest of every message is.
+std::string SystemReason(int error);
+
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -45,10 +62,28 @@ class FloatError : public Error {
 };
 
 // A file that cannot be opened, read, created or written; the message names the path
-// and the system's reason.
+// (UTF-8, cut as EchoedText does) and the system's reason: "Cannot open file "%s". %s".
 class FileError : public Error {
  public:
   using Error::Error;
+  static FileError CannotOpen(std::string_view path, std::string_view reason) {
+    return Make("open", path, reason);
+  }
+  static FileError CannotRead(std::string_view path, std::string_view reason) {
+    return Make("read", path, reason);
+  }
+  static FileError CannotCreate(std::string_view path, std::string_view reason) {
+    return Make("create", path, reason);
+  }
+  static FileError CannotWrite(std::string_view path, std::string_view reason) {
+    return Make("write", path, reason);
+  }
+
+ private:
+  static FileError Make(std::string_view action, std::string_view path, std::string_view reason) {
+    return FileError("Cannot " + std::string(action) + " file \"" + EchoedText(path) + "\". " +
+                     std::string(reason));
+  }
 };
 
 }  // namespace torvik

@@ -1,8 +1,10 @@
 #pragma once
 // The analog-computer model: a chain of integrators, one per derivative order, fed by one
 // summator. Integrator owns the integration state and runs the two rules over it. It
-// knows no window, no file and no picture: it reads the equation through EquationRows
-// and talks to its surroundings through RunHost.
+// knows no window, no file and no picture: it reads the equation through EquationRows,
+// talks to its surroundings through RunHost and hands each finished run over as a
+// RunResult. The work is split by job: equation_load.cpp, kernels.h (the per-step
+// expressions and the wavefront), run.cpp, commands.cpp.
 
 #include <array>
 #include <cstdint>
@@ -44,16 +46,20 @@ class RunHost {
   virtual int DisplayModeIndex() const = 0;             // ComboBox1: 0 Redraw, else Overlay
   virtual int MethodIndex() const = 0;                  // ComboBox2: 0 rectangle, else trapezoid
   virtual char DecimalSeparator() const = 0;
-  virtual int PictureWidth() const = 0;  // 0..kClearedColumns
-  virtual int PictureHeight() const = 0;
+  virtual int PictureWidth() const = 0;                 // 0..kClearedColumns
   virtual void ShowMessage(std::string_view text) = 0;  // own message box, no icon
   virtual void SetStatus(std::string_view text) = 0;    // StatusBar1, panel 0
   virtual void ProcessEvents() = 0;                     // pending window messages
-  virtual bool Closing() const = 0;                     // the window is being closed
-  // Hand-over at the end of a run, in this order. PaintCurve starts at the centre row.
-  virtual void PaintGrid() = 0;
-  virtual void PaintCurve() = 0;
-  virtual void UpdateYLabels() = 0;
+  // The run ends at its next yield, without hand-over (the window is closing, or the
+  // user stopped it).
+  virtual bool StopRequested() const = 0;
+  // At every yield, before the pending messages are processed: steps done of `total`.
+  virtual void ReportProgress(std::int64_t /*done*/, std::int64_t /*total*/) {}
+  // Whether the run records its phase trajectory into RunResult::phase.
+  virtual bool RecordPhase() const { return false; }
+  // The end of a finished run: grid, curve and labels from `result`, in this order.
+  // HasPlot is already true; the curve starts at the centre row.
+  virtual void HandOver(const RunResult& result) = 0;
 };
 
 // The fields of TForm1 that the engine keeps, in their declared order.
@@ -76,18 +82,14 @@ struct IntegrationState {
 // when every order is negative. Throws ConversionError.
 std::int32_t FindMaxLvl(const EquationRows& rows);
 
-// Coefficient and initial condition of the first row of `order`; false and zeros when
-// there is none. Throws ConversionError.
-bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
-                   double& coefficient, double& initial);
-
 // The first row of each order -1..maxLvl (maxLvl <= kMaxOrder, as FindMaxLvl gave it),
 // found in one pass, so that reading every order's parameters costs O(rows + orders)
 // instead of a scan of the table per order.
 class FirstRowsOfOrders {
  public:
   FirstRowsOfOrders(const EquationRows& rows, std::int32_t maxLvl);
-  // GetParameters for -1 <= order <= maxLvl: the same texts converted, in the same order.
+  // Coefficient and initial condition of the first row of -1 <= order <= maxLvl; false and
+  // zeros when there is none. Throws ConversionError.
   bool Parameters(std::int32_t order, char decimalSeparator, double& coefficient,
                   double& initial) const;
 
@@ -100,6 +102,13 @@ class FirstRowsOfOrders {
 // quotient step / stepCount times width in extended precision, rounded half to even.
 std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width);
 
+// How a call of Calculate ended.
+enum class RunOutcome {
+  Finished,  // handed over
+  Stopped,   // StopRequested at a yield: no hand-over
+  Refused,   // not run: the table was refused or empty (message shown), or a run is in progress
+};
+
 class Integrator {
  public:
   Integrator(const EquationRows& rows, RunHost& host) : rows_(rows), host_(host) {}
@@ -107,13 +116,16 @@ class Integrator {
   IntegrationState& State() { return state_; }
   const IntegrationState& State() const { return state_; }
   bool Running() const { return running_; }
+  // The result of the last finished run; HasResult() is false before the first one.
+  const RunResult& LastResult() const { return result_; }
+  bool HasResult() const { return hasResult_; }
 
   // Loads the table into the state. False when the table was refused (highest order
-  // above kMaxOrder: message shown, nothing changed); the caller then does not run.
+  // above kMaxOrder) or is empty: the message is shown, nothing is changed, and the
+  // caller does not run.
   bool LoadEquation();
-  double EvalSummator() const;
   // One complete run with the host's current inputs. Throws the error family.
-  void Calculate();
+  RunOutcome Calculate();
 
   // Commands of the main window. "Счет" and the scale buttons are ignored while a run
   // is in progress (they would start a nested run over the same state).
@@ -125,18 +137,15 @@ class Integrator {
   void SpeedButton4Click();  // Y "-": YRange / 2
 
  private:
-  void RunRectangle();
-  void RunTrapezoid();
-  // One increment of one integrator by each rule. The run's inner loops apply the same
-  // expressions in place, several steps at a time, with the same bits.
-  void IntegrateRect(double& value, double x) const;
-  void IntegrateTrap(double& value, double& memory, double x) const;
-
+  RunOutcome RunRectangle();
+  RunOutcome RunTrapezoid();
   template <bool kTrapezoid>
-  void Run();
+  RunOutcome Run();
   // First step of each column 0..width+1 (the last one past the run) for this run's
   // StepCount, so a step finds its column without rounding.
   void PrepareColumns(std::int32_t stepCount, int width);
+  // The run's inputs as they stand after the load and the reset, before the first step.
+  void BeginResult(RunResult& result, bool trapezoid) const;
   void ScaleStep(bool halve);
   void ScaleRange(bool enlarge);
 
@@ -149,6 +158,11 @@ class Integrator {
   // by one when one of them leaves the double range.
   std::array<double, kLevelCount> savedValue_{};
   std::array<double, kLevelCount> savedPrev_{};
+  // Built while a run lasts and published only when it finishes, so that LastResult()
+  // never shows a run that stopped or failed.
+  RunResult pending_;
+  RunResult result_;
+  bool hasResult_ = false;
 };
 
 }  // namespace torvik

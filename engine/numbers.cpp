@@ -1,5 +1,6 @@
 #include "engine/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -22,6 +23,14 @@ bool IsDigit(char c) {
 
 [[noreturn]] void FailFloat(std::string_view text) {
   throw ConversionError(ConversionError::Kind::Float, text);
+}
+
+// Whether the number written in [begin, end) lies outside the double range although
+// `value` does not.
+bool RoundsOutOfRange(const char* begin, const char* end, long double value) {
+  if (std::fabs(value) > std::numeric_limits<double>::max()) return false;
+  double read = 0;
+  return std::from_chars(begin, end, read).ec == std::errc::result_out_of_range;
 }
 
 }  // namespace
@@ -135,8 +144,17 @@ std::string FormatGeneral(long double value, char decimalSeparator) {
 
   // d.dddddddddddddde±X: 15 significant digits, correctly rounded, locale-free.
   std::array<char, 64> buffer;
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::scientific, 14);
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                              std::chars_format::scientific, 14);
+  if (RoundsOutOfRange(buffer.data(), result.ptr, value)) {
+    // Rounded up past the largest double, the text would not read back: cut the digits
+    // after the fifteenth instead. More digits than a double holds, so that no rounding of
+    // the last one carries into the fifteenth.
+    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                           std::chars_format::scientific, 24);
+    char* const exponentMark = std::find(buffer.data(), result.ptr, 'e');
+    result.ptr = std::copy(exponentMark, result.ptr, buffer.data() + (*buffer.data() == '-') + 16);
+  }
   const char* p = buffer.data();
   std::string out;
   if (*p == '-') {

@@ -13,8 +13,8 @@ inline constexpr int kLevelCount = 700;  // orders 0..699
 inline constexpr int kMaxOrder = kLevelCount - 1;
 inline constexpr int kClearedColumns = 600;  // a run clears ColumnPeak[1..600]
 
-enum class Method { Rectangle, Trapezoid };       // ComboBox2: index 0, else
-enum class DisplayMode { Redraw, Overlay };       // ComboBox1: index 0, else
+enum class Method { Rectangle, Trapezoid };  // ComboBox2: index 0, else
+enum class DisplayMode { Redraw, Overlay };  // ComboBox1: index 0, else
 
 // The equation as LoadEquation put it into the chain: y^(MaxLvl+1) =
 // sum of Coef[i] * y^(i) for i in 0..MaxLvl, plus RightSide.

@@ -97,7 +97,9 @@ bool IsEncodable(const QString& text) {
 QString DisplayMessage(const torvik::Error& error) {
   if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) {
     const QString message = QString::fromUtf8(ConversionError::Format(conversion->kind(), "%1"));
-    return message.arg(DecodeText(conversion->text()));
+    // Cut as it is shown; the table keeps the text whole.
+    const QString text = DecodeText(conversion->text());
+    return message.arg(QString::fromStdString(EchoedText(text.toStdString())));
   }
   return QString::fromUtf8(error.what());
 }

@@ -20,7 +20,7 @@ std::string EncodeText(const QString& text);
 // Whether `text` holds only characters that the table can store.
 bool IsEncodable(const QString& text);
 // The message of an error as the user reads it (the offending text of a conversion error
-// decoded from Windows-1251).
+// decoded from Windows-1251 and cut as EchoedText does).
 QString DisplayMessage(const torvik::Error& error);
 
 }  // namespace torvik::equations

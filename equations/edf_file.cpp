@@ -46,15 +46,6 @@ class LineReader {
   std::string scratch_;
 };
 
-std::string Quoted(const QString& fileName) {
-  return "\"" + fileName.toStdString() + "\"";
-}
-
-[[noreturn]] void ThrowFileError(std::string_view what, const QString& fileName,
-                                 const QString& reason) {
-  throw FileError(std::string(what) + " " + Quoted(fileName) + ". " + reason.toStdString());
-}
-
 }  // namespace
 
 ParsedEquationFile ParseEquationFile(std::string_view bytes) {
@@ -171,10 +162,10 @@ LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,
   {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-      ThrowFileError("Cannot open file", fileName, file.errorString());
+      throw FileError::CannotOpen(fileName.toStdString(), file.errorString().toStdString());
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-      ThrowFileError("Cannot read file", fileName, file.errorString());
+      throw FileError::CannotRead(fileName.toStdString(), file.errorString().toStdString());
   }  // closed here, and by QFile's destructor on the error paths
   return LoadEquationBytes(table, std::string_view(bytes.constData(), bytes.size()), showMessage);
 }

@@ -24,8 +24,9 @@ using ShowMessage = std::function<void(std::string_view)>;
 
 // Throws FileError ("Cannot create file "%s". %s", "Cannot write file "%s". %s"). Never
 // destroys the file it replaces: the table goes to a temporary file that then takes the
-// old one's place, so on failure the old file stays whole. Where the directory does not
-// allow a temporary file, the file is written in place.
+// old one's place, so on failure the old file stays whole. A device or FIFO is written
+// to, and a file whose directory takes no temporary file is written in place with its
+// old bytes put back on failure (WholeFileWriter).
 void SaveEquationFile(const EquationTable& table, const QString& fileName);
 // Throws FileError ("Cannot open file "%s". %s", "Cannot read file "%s". %s"); the
 // whole file is read before the table is touched, so a failed read changes nothing.

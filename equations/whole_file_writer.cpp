@@ -1,36 +1,225 @@
 #include "equations/whole_file_writer.h"
 
-#include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <random>
 
 #include "engine/errors.h"
 
 namespace torvik::equations {
 
-WholeFileWriter::WholeFileWriter(const QString& fileName) : fileName_(fileName), file_(fileName) {
-  file_.setDirectWriteFallback(true);
-  // Unbuffered, so that a short write (a full disk, a file size limit) is seen here: a
-  // buffered QSaveFile loses it in the flush at commit and would put the cut file in place.
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail("Cannot create file");
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a write through `path` reaches: links followed, also to a target that does
+// not exist yet (it is then created).
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : Folder(path) + "/" + target;
+  }
+  return path;
+}
+
+// A new file beside `target`, created exclusively with `mode` (the umask applies).
+int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
+  static std::minstd_rand generator(std::random_device{}());
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string stem = Folder(target) + "/." + BaseName(target) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = stem;
+    for (int k = 0; k < 6; ++k) name += kLetters[generator() % (sizeof kLetters - 1)];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// False with errno set when the bytes could not all be written at `offset`.
+bool WriteAt(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
+  }
+  return true;
+}
+
+bool ReadAt(int fd, std::string& bytes, off_t size) {
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;  // the file got shorter meanwhile
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+}  // namespace
+
+WholeFileWriter::WholeFileWriter(const QString& fileName)
+    : fileName_(fileName), target_(FollowLinks(QFile::encodeName(fileName).toStdString())) {
+  struct stat status;
+  existed_ = ::stat(target_.c_str(), &status) == 0;
+  if (existed_) {
+    if (S_ISDIR(status.st_mode)) {
+      throw FileError::CannotCreate(fileName_.toStdString(), "Filename refers to a directory");
+    }
+    if (S_ISSOCK(status.st_mode)) {
+      throw FileError::CannotCreate(fileName_.toStdString(), "The file is a socket");
+    }
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode)) {
+      way_ = Way::Special;
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd_ < 0) FailCreate(errno);
+      return;
+    }
+    oldMode_ = status.st_mode & 07777;
+    oldOwner_ = status.st_uid;
+    oldGroup_ = status.st_gid;
+  }
+  // Until the old file's permissions are copied at commit, nobody else may read the new one.
+  fd_ = CreateTemporary(target_, existed_ ? 0600 : 0666, temporary_);
+  if (fd_ >= 0) return;
+  const int error = errno;
+  temporary_.clear();
+  if (!existed_ || (error != EACCES && error != EPERM)) FailCreate(error);
+  way_ = Way::InPlace;
+  fd_ = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 && errno == EACCES) fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) FailCreate(errno);
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  Discard();
 }
 
 void WholeFileWriter::Write(std::string_view bytes) {
-  // A short write returns what got through without a reason; writing the rest again then
-  // fails with the system's reason.
+  if (way_ == Way::InPlace) {
+    pending_.append(bytes);
+  } else {
+    WriteAll(bytes);
+  }
+}
+
+void WholeFileWriter::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    const qint64 written = file_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written <= 0) Fail("Cannot write file");
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    // A short write says nothing; the next write of the rest gives the reason.
+    if (written < 0) FailWrite(errno);
+    if (written == 0) FailWrite(ENOSPC);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
 void WholeFileWriter::Commit() {
-  if (!file_.commit()) Fail("Cannot write file");
+  switch (way_) {
+    case Way::Special:
+      break;
+    case Way::InPlace:
+      CommitInPlace();
+      break;
+    case Way::Replace:
+      if (::fdatasync(fd_) != 0) FailWrite(errno);
+      if (existed_) {
+        // The owner first: a change of owner clears the set-id bits.
+        [[maybe_unused]] const int ignored = ::fchown(fd_, oldOwner_, oldGroup_);
+        ::fchmod(fd_, static_cast<mode_t>(oldMode_));
+      }
+      break;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) FailWrite(errno);
+  if (way_ == Way::Replace) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) FailWrite(errno);
+    temporary_.clear();
+  }
 }
 
-void WholeFileWriter::Fail(std::string_view what) {
-  // The QSaveFile, never committed, removes its temporary file when destroyed.
-  throw FileError(std::string(what) + " \"" + fileName_.toStdString() + "\". " +
-                  file_.errorString().toStdString());
+void WholeFileWriter::CommitInPlace() {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) FailWrite(errno);
+  const auto newSize = static_cast<unsigned long long>(pending_.size());
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      newSize > limit.rlim_cur) {
+    FailWrite(EFBIG);
+  }
+  struct statvfs space;
+  if (::fstatvfs(fd_, &space) == 0 && space.f_frsize > 0) {
+    const unsigned long long block = space.f_frsize;
+    const unsigned long long needed = (newSize + block - 1) / block * block;
+    const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
+    const unsigned long long freeBlocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    if (needed > held && needed - held > freeBlocks * block) FailWrite(ENOSPC);
+  }
+  // A file that may be written but not read cannot be kept; the checks above are then
+  // all that stands between a failure and a cut file.
+  const bool readable = (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDWR;
+  std::string old;
+  if (readable && !ReadAt(fd_, old, status.st_size)) FailWrite(errno);
+
+  if (WriteAt(fd_, pending_, 0) && ::ftruncate(fd_, static_cast<off_t>(pending_.size())) == 0 &&
+      ::fdatasync(fd_) == 0) {
+    return;
+  }
+  const int error = errno;
+  if (readable && WriteAt(fd_, old, 0)) {
+    [[maybe_unused]] const int truncated = ::ftruncate(fd_, static_cast<off_t>(old.size()));
+    ::fdatasync(fd_);
+  }
+  FailWrite(error);
+}
+
+void WholeFileWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void WholeFileWriter::FailCreate(int error) const {
+  throw FileError::CannotCreate(fileName_.toStdString(), SystemReason(error));
+}
+
+void WholeFileWriter::FailWrite(int error) {
+  Discard();
+  throw FileError::CannotWrite(fileName_.toStdString(), SystemReason(error));
 }
 
 }  // namespace torvik::equations

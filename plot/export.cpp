@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 
 #include "engine/errors.h"
 #include "engine/numbers.h"
@@ -41,13 +40,9 @@ bool FileExists(const QString& path) {
   return info.exists() && !info.isDir();
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, const char* reason) {
-  throw FileError("Cannot create file \"" + QFileInfo(path).absoluteFilePath().toStdString() +
-                  "\". " + reason);
-}
-
 [[noreturn]] void ThrowCannotCreate(const QString& path, int error) {
-  ThrowCannotCreate(path, std::strerror(error));
+  throw FileError::CannotCreate(QFileInfo(path).absoluteFilePath().toStdString(),
+                                SystemReason(error));
 }
 
 bool IsDirectory(const QByteArray& path) {
@@ -93,6 +88,15 @@ void DrawCaptionLine(Picture& picture, int y, const QString& text) {
 }
 
 }  // namespace
+
+QByteArray BmpBytes(const QImage& image, const QString& fileName) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP"))
+    throw FileError::CannotWrite(fileName.toStdString(), "The picture cannot be encoded as BMP.");
+  return bytes;
+}
 
 std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator) {
   const std::int32_t maxLvl = FindMaxLvl(rows);
@@ -149,11 +153,7 @@ ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const Equ
   const auto target = [&](int n) {
     return directories.isEmpty() ? FileName(n) : Join(directories.first(), FileName(n));
   };
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.Image().save(&buffer, "BMP"))
-    ThrowCannotCreate(target(number), "The picture cannot be encoded as BMP.");
+  const QByteArray bytes = BmpBytes(picture.Image(), QFileInfo(target(number)).absoluteFilePath());
   for (;; ++number) {
     while (taken(number)) ++number;
     const QString path = target(number);

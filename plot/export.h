@@ -2,6 +2,8 @@
 // "Экспорт": two caption lines into the caption strip, the picture saved as the first
 // free graphN.bmp. Redrawing afterwards is the caller's (PaintGrid, PaintCurve).
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -10,9 +12,13 @@
 
 namespace torvik::plot {
 
+// The bytes of `image` as a BMP file, for every picture the programs write. Throws
+// FileError "Cannot write file "fileName". The picture cannot be encoded as BMP.".
+QByteArray BmpBytes(const QImage& image, const QString& fileName);
+
 // Line 2 of the caption: the equation the run integrates, each term with the sign it has
-// on the left side (-a_i), the right side C. nullopt when the table's highest order exceeds the
-// model's (the caller shows kOrderTooHighMessage). Throws ConversionError.
+// on the left side (-a_i), the right side C. nullopt when the table's highest order exceeds
+// the model's (the caller shows kOrderTooHighMessage). Throws ConversionError.
 std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator);
 
 struct ExportTexts {

@@ -4,3 +4,4 @@
 int RunWindowLayoutTest(int argc, char** argv);
 int RunWindowInputTest(int argc, char** argv);
 int RunWindowCommandsTest(int argc, char** argv);
+int RunViewWindowTest(int argc, char** argv);

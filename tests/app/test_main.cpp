@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   failed += RunWindowLayoutTest(argc, argv) != 0;
   failed += RunWindowInputTest(argc, argv) != 0;
   failed += RunWindowCommandsTest(argc, argv) != 0;
+  failed += RunViewWindowTest(argc, argv) != 0;
   return failed;
 }

@@ -174,7 +174,8 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(watcher_->Seen().front().icon, QMessageBox::Critical);
   }
 
-  void EmptyTableGivesTheOwnMessageAndTheRunGoesOn() {
+  void EmptyTableGivesTheOwnMessageAndNothingElse() {
+    const QString caption = Label("Label11")->text();
     Click("BitBtn1");
     QCOMPARE(watcher_->Seen().size(), 1);
     const SeenBox box = watcher_->Seen().front();
@@ -183,8 +184,9 @@ class WindowCommandsTest : public QObject {
                                          torvik::kEmptyEquationMessage.size()));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(Panel0(), QString("Готово"));
-    QVERIFY(form1_->Picture().Exists());
-    QCOMPARE(Label("Label11")->text(), QString("0"));
+    QVERIFY(!form1_->Picture().Exists());
+    QCOMPARE(Label("Label11")->text(), caption);
+    QVERIFY(!form1_->Engine().HasResult());
   }
 
   void OrderAboveTheModelIsRefused() {
@@ -382,7 +384,7 @@ class WindowCommandsTest : public QObject {
       // A close of the main window is refused while help is shown.
       QVERIFY(!form1_->close());
       QVERIFY(form1_->isVisible());
-      QVERIFY(!form1_->Closing());
+      QVERIFY(!form1_->StopRequested());
       if (byOk)
         QTest::mouseClick(form2_->findChild<QPushButton*>("Button1"), Qt::LeftButton);
       else
@@ -398,7 +400,7 @@ class WindowCommandsTest : public QObject {
     form1_->findChild<QLineEdit*>("Edit2")->setText("2000000000");
     QTimer::singleShot(0, form1_, [this] { form1_->close(); });
     Click("BitBtn1");
-    QVERIFY(form1_->Closing());
+    QVERIFY(form1_->StopRequested());
     QVERIFY(!form1_->isVisible());
     QVERIFY(!form1_->Picture().Exists());  // no hand-over
     QVERIFY(watcher_->Seen().isEmpty());

@@ -183,13 +183,16 @@ TEST_F(BatchTool, DefaultsAreTheWindowsInEitherLocale) {
 }
 
 // An empty table is reported and the run goes on over zeros, as in the window.
-TEST_F(BatchTool, EmptyTableRunsOnWithItsMessage) {
+// An empty table is no equation: its message, exit status 1, and no output file touched.
+TEST_F(BatchTool, EmptyTableFailsWithItsMessageAndTouchesNoOutput) {
   Write("empty.edf", EdfFile({}));
-  const Result r = Run({"empty.edf", "--steps", "10", "--csv", "empty.csv"});
-  EXPECT_EQ(r.exitCode, 0);
+  Write("old.csv", "old\n");
+  const Result r = Run({"empty.edf", "--steps", "10", "--csv", "old.csv", "--bmp", "empty.bmp"});
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Введено некорректное дифференциальное уравнение\n");
-  EXPECT_EQ(r.out, Lines(std::vector<std::string>(11, "0")));
-  EXPECT_EQ(Read("empty.csv"), Csv({}, "0"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Read("old.csv"), "old\n");
+  EXPECT_EQ(Read("empty.bmp"), "<missing>");
 }
 
 // After "--" every argument is the equation file's name, one starting with "--" included.
@@ -345,27 +348,6 @@ TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
   EXPECT_EQ(Read("old.csv"), "old csv\n");
   EXPECT_EQ(Read("old.bmp"), "old bmp");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");
-}
-
-// An image the BMP writer refuses fails before anything is written, with the file's name.
-TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
-  try {
-    BmpBytes(QImage(), "out.bmp");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
-  }
-}
-
-TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
-  plot::Picture picture;
-  plot::PaintGrid(picture, true);
-  const std::string bytes = BmpBytes(picture.Image(), "out.bmp");
-  QImage read;
-  ASSERT_TRUE(read.loadFromData(QByteArray::fromStdString(bytes), "BMP"));
-  EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) ==
-              picture.Image().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

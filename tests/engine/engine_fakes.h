@@ -38,21 +38,21 @@ struct FakeHost : RunHost {
   int MethodIndex() const override { return method; }
   char DecimalSeparator() const override { return separator; }
   int PictureWidth() const override { return width; }
-  int PictureHeight() const override { return height; }
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
   void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
   void ProcessEvents() override {
     ++yields;
     if (onYield) onYield();
   }
-  bool Closing() const override { return closing; }
-  void PaintGrid() override { Record("PaintGrid"); }
-  void PaintCurve() override { Record("PaintCurve"); }
-  void UpdateYLabels() override { Record("UpdateYLabels"); }
-
-  void Record(const char* call) {
-    calls.push_back(call);
-    if (onPaint) onPaint(call);
+  bool StopRequested() const override { return closing; }
+  void ReportProgress(std::int64_t done, std::int64_t total) override {
+    progress.emplace_back(done, total);
+  }
+  bool RecordPhase() const override { return recordPhase; }
+  void HandOver(const RunResult& result) override {
+    calls.emplace_back("HandOver");
+    handedOver = result;
+    if (onHandOver) onHandOver(result);
   }
 
   std::string step = "0,0001";
@@ -62,15 +62,17 @@ struct FakeHost : RunHost {
   int method = 0;
   char separator = ',';
   int width = 494;
-  int height = 452;
   bool closing = false;
+  bool recordPhase = false;
   std::function<void()> onYield;
-  std::function<void(std::string_view)> onPaint;
+  std::function<void(const RunResult&)> onHandOver;
 
   int yields = 0;
   std::vector<std::string> messages;
   std::vector<std::string> statuses;
   std::vector<std::string> calls;
+  std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+  RunResult handedOver;
 };
 
 }  // namespace torvik::testing

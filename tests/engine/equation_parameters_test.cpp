@@ -2,12 +2,31 @@
 
 #include "engine/errors.h"
 #include "engine/integrator.h"
+#include "engine/numbers.h"
 #include "engine_fakes.h"
 
 namespace torvik {
 namespace {
 
 using testing::FakeRows;
+
+// The plain scan per order that the one-pass index replaces, kept as its oracle:
+// coefficient and initial condition of the first row of `order`; false and zeros when
+// there is none.
+bool GetParameters(const EquationRows& rows, std::int32_t order, char decimalSeparator,
+                   double& coefficient, double& initial) {
+  const int count = rows.RowCount();
+  for (int r = 0; r < count; ++r) {
+    if (StrToInt(rows.OrderText(r)) != order) continue;
+    // Stored one by one: a failing initial condition leaves the coefficient set.
+    coefficient = StrToFloat(rows.CoefficientText(r), decimalSeparator);
+    initial = StrToFloat(rows.InitialText(r), decimalSeparator);
+    return true;
+  }
+  coefficient = 0;
+  initial = 0;
+  return false;
+}
 
 TEST(FindMaxLvlTest, EmptyTableIsMinusOne) {
   EXPECT_EQ(FindMaxLvl(FakeRows{}), -1);

@@ -121,11 +121,9 @@ TEST_F(IntegrationRunTest, RectangleRuleKeepsExtendedPrecisionWithinOneExpressio
 }
 
 TEST_F(IntegrationRunTest, SummatorAddsTheConstantLast) {
-  state().MaxLvl = 0;
-  state().LvlValue[0] = 2;
-  state().LvlCoef[0] = -3;
-  state().RightSide = 1;
-  EXPECT_EQ(engine.EvalSummator(), -5);
+  rows.rows_ = {{"0", "-3", "2"}, {"-1", "1", "0"}};
+  Run("0", "1");
+  EXPECT_EQ(state().Summator, -5);
 }
 
 struct ColumnCase {
@@ -249,15 +247,33 @@ TEST_F(IntegrationRunTest, OverlayTracksAZeroRange) {
   EXPECT_EQ(state().YRange, -5);
 }
 
-TEST_F(IntegrationRunTest, HandOverPaintsGridThenCurveThenLabels) {
+TEST_F(IntegrationRunTest, HandOverCarriesTheFinishedRun) {
   UseOscillator();
   std::vector<bool> hasPlot;
-  host.onPaint = [&](std::string_view) { hasPlot.push_back(state().HasPlot); };
+  host.onHandOver = [&](const RunResult&) { hasPlot.push_back(state().HasPlot); };
   state().HasPlot = true;
+  host.displayMode = 0;
   Run("0,0001", "1000");
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"PaintGrid", "PaintCurve", "UpdateYLabels"}));
-  EXPECT_EQ(hasPlot, (std::vector<bool>{false, true, true}));
-  EXPECT_TRUE(state().HasPlot);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"HandOver"}));
+  EXPECT_EQ(hasPlot, (std::vector<bool>{true}));
+  const RunResult& r = host.handedOver;
+  EXPECT_EQ(r.ColumnPeak, state().ColumnPeak);
+  EXPECT_EQ(r.YRange, state().YRange);
+  EXPECT_EQ(r.Period, 0.0001);
+  EXPECT_EQ(r.StepCount, 1000);
+  EXPECT_EQ(r.method, Method::Rectangle);
+  EXPECT_EQ(r.mode, DisplayMode::Redraw);
+  EXPECT_EQ(r.Width, 494);
+  EXPECT_TRUE(r.HasPlot);
+  EXPECT_EQ(r.equation.MaxLvl, 1);
+  EXPECT_EQ(r.equation.Coef[0], -1);
+  EXPECT_EQ(r.equation.Coef[1], 0);
+  EXPECT_EQ(r.equation.Initial[0], 1);
+  EXPECT_EQ(r.equation.Initial[1], 0);
+  EXPECT_EQ(r.StartSummator, 0);
+  EXPECT_TRUE(r.phase.empty());
+  EXPECT_TRUE(engine.HasResult());
+  EXPECT_EQ(engine.LastResult().ColumnPeak, r.ColumnPeak);
 }
 
 class NoStepsTest : public IntegrationRunTest, public ::testing::WithParamInterface<const char*> {};
@@ -272,7 +288,7 @@ TEST_P(NoStepsTest, HandsOverTheClearedEnvelope) {
   EXPECT_EQ(state().ColumnPeak[kClearedColumns + 1], 7);
   EXPECT_EQ(state().YRange, 0);
   EXPECT_EQ(state().LvlValue[0], 1);
-  EXPECT_EQ(host.calls.size(), 3u);
+  EXPECT_EQ(host.calls.size(), 1u);
   EXPECT_TRUE(state().HasPlot);
 }
 
@@ -288,27 +304,50 @@ TEST_F(IntegrationRunTest, ZeroOrNegativeStepIsAccepted) {
   EXPECT_EQ(state().LvlValue[0], -2);
 }
 
-TEST_F(IntegrationRunTest, EmptyTableShowsMessageAndRunsOnPreviousValues) {
-  UseOscillator();
-  Run("0,5", "3");
-  const IntegrationState before = state();
-  rows.rows_.clear();
-  host.calls.clear();
-  Run("0,5", "0");
-  EXPECT_EQ(host.messages, (std::vector<std::string>{std::string(kEmptyEquationMessage)}));
-  EXPECT_EQ(state().MaxLvl, 0);
-  EXPECT_EQ(state().LvlCoef, before.LvlCoef);
-  EXPECT_EQ(state().LvlValue, before.LvlValue);
-  EXPECT_EQ(state().LvlPrev, before.LvlPrev);
-  EXPECT_EQ(state().RightSide, before.RightSide);
-  EXPECT_EQ(host.calls.size(), 3u);
+// Every field of the integration state, compared whole.
+void ExpectSameState(const IntegrationState& a, const IntegrationState& b) {
+  EXPECT_EQ(a.LvlValue, b.LvlValue);
+  EXPECT_EQ(a.LvlCoef, b.LvlCoef);
+  EXPECT_EQ(a.ColumnPeak, b.ColumnPeak);
+  EXPECT_EQ(a.LvlPrev, b.LvlPrev);
+  EXPECT_EQ(a.YRange, b.YRange);
+  EXPECT_EQ(a.Summator, b.Summator);
+  EXPECT_EQ(a.RightSide, b.RightSide);
+  EXPECT_EQ(a.MaxLvl, b.MaxLvl);
+  EXPECT_EQ(a.StepCount, b.StepCount);
+  EXPECT_EQ(a.HasPlot, b.HasPlot);
+  EXPECT_EQ(a.Period, b.Period);
+  EXPECT_EQ(a.HalfPeriod, b.HalfPeriod);
 }
 
-TEST_F(IntegrationRunTest, FirstRunOnEmptyTableStaysAtZero) {
+// Running on what the previous run left would draw a curve of no equation: after the
+// message nothing happens, and no field of the state changes.
+TEST_F(IntegrationRunTest, EmptyTableShowsMessageAndChangesNothing) {
+  UseOscillator();
+  host.autoReset = false;
+  Run("0,5", "3");
+  const IntegrationState before = state();
+  const RunResult last = engine.LastResult();
+  rows.rows_.clear();
+  host.calls.clear();
+  host.statuses.clear();
+  host.step = "0,25";
+  host.stepCount = "7";
+  engine.BitBtn1Click();
+  EXPECT_EQ(host.messages, (std::vector<std::string>{std::string(kEmptyEquationMessage)}));
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"Интегрирование...", "Готово"}));
+  EXPECT_TRUE(host.calls.empty());
+  ExpectSameState(state(), before);
+  EXPECT_EQ(engine.LastResult().ColumnPeak, last.ColumnPeak);
+}
+
+TEST_F(IntegrationRunTest, FirstRunOnEmptyTableLeavesTheFreshState) {
+  const IntegrationState fresh = state();
   engine.BitBtn1Click();
   EXPECT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(state().YRange, 0);
-  EXPECT_EQ(state().LvlValue[0], 0);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_FALSE(engine.HasResult());
+  ExpectSameState(state(), fresh);
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Интегрирование...", "Готово"}));
 }
 
@@ -337,7 +376,7 @@ TEST_F(IntegrationRunTest, Order699IsTheHighestLoaded) {
   EXPECT_EQ(state().LvlValue[699], 1);
   EXPECT_EQ(state().LvlValue[698], 0.5);
   EXPECT_EQ(state().LvlValue[0], 2);
-  EXPECT_EQ(host.calls.size(), 3u);
+  EXPECT_EQ(host.calls.size(), 1u);
 }
 
 TEST_F(IntegrationRunTest, LoadSetsTrapezoidMemoryToTheFirstInputs) {
@@ -535,7 +574,7 @@ TEST_F(IntegrationRunTest, CommandsDuringAYieldAreIgnored) {
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Интегрирование...", "Готово"}));
   EXPECT_EQ(host.step, "0,0001");
   EXPECT_EQ(state().YRange, range);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"PaintGrid", "PaintCurve", "UpdateYLabels"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"HandOver"}));
   EXPECT_FALSE(engine.Running());
 }
 
@@ -603,7 +642,7 @@ TEST_F(IntegrationRunTest, StepButtonWithPlotRunsAgainWithoutStatus) {
   engine.SpeedButton1Click();
   EXPECT_EQ(host.step, "0,25");
   EXPECT_EQ(state().Period, 0.25);
-  EXPECT_EQ(host.calls.size(), 3u);
+  EXPECT_EQ(host.calls.size(), 1u);
   EXPECT_TRUE(host.statuses.empty());
   EXPECT_TRUE(state().HasPlot);
   // The re-run tracked the range from 100 (HasPlot was false), and |y| <= 1 stays below.
@@ -648,7 +687,7 @@ TEST_F(IntegrationRunTest, RangeButtonsInOverlayRescaleTheRerun) {
   engine.SpeedButton3Click();
   EXPECT_EQ(state().YRange, 6);
   EXPECT_TRUE(state().HasPlot);
-  EXPECT_EQ(host.calls.size(), 6u);
+  EXPECT_EQ(host.calls.size(), 2u);
   engine.SpeedButton4Click();
   engine.SpeedButton4Click();
   EXPECT_EQ(state().YRange, 1.5);

@@ -44,8 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{12345678901234567.0L, ',', "1,23456789012346E16"},
                       FormatCase{-1.5E20L, ',', "-1,5E20"}, FormatCase{1E-300L, ',', "1E-300"},
                       FormatCase{1.7E308L, ',', "1,7E308"},
-                      FormatCase{-2.5E-310L, '.', "-2.5E-310"},
-                      FormatCase{1E4000L, ',', "1E4000"}));
+                      FormatCase{-2.5E-310L, '.', "-2.5E-310"}, FormatCase{1E4000L, ',', "1E4000"},
+                      // Rounding up would pass the largest double: cut toward zero instead.
+                      FormatCase{std::numeric_limits<double>::max(), ',', "1,79769313486231E308"},
+                      FormatCase{-std::numeric_limits<double>::max(), '.',
+                                 "-1.79769313486231E308"}));
+
+// Every double the program can hold is written as a text that its own conversion takes
+// back, the largest ones included, where 15 digits would round up past the range.
+TEST(FormatGeneralTest, LargestDoublesReadBack) {
+  double value = std::numeric_limits<double>::max();
+  for (int k = 0; k < 2000; ++k, value = std::nextafter(value, 0.0)) {
+    for (const double signed_value : {value, -value}) {
+      const std::string text = FormatGeneral(signed_value, ',');
+      double read = 0;
+      ASSERT_NO_THROW(read = StrToFloat(text, ',')) << text;
+      EXPECT_EQ(std::signbit(read), std::signbit(signed_value)) << text;
+    }
+  }
+}
 
 TEST(FormatGeneralTest, RefusesNonFiniteValues) {
   EXPECT_THROW(FormatGeneral(std::numeric_limits<long double>::infinity(), ','), FloatError);

@@ -46,6 +46,7 @@ TEST_P(RunAllocationTest, StepsAllocateNothing) {
   host.stepCount = "50000";
   std::vector<long> atYield;
   atYield.reserve(16);
+  host.progress.reserve(16);
   host.onYield = [&] { atYield.push_back(allocationCount); };
   Integrator engine(rows, host);
   engine.Calculate();

@@ -288,5 +288,26 @@ TEST_F(Export, FailedWriteLeavesNoFile) {
   EXPECT_TRUE(ExportedFiles().isEmpty());
 }
 
+// An image the BMP writer refuses fails before anything is written, with the file's name.
+TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
+  try {
+    BmpBytes(QImage(), "out.bmp");
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
+  }
+}
+
+TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
+  plot::Picture picture;
+  plot::PaintGrid(picture, true);
+  const QByteArray bytes = BmpBytes(picture.Image(), "out.bmp");
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(bytes, "BMP"));
+  EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) ==
+              picture.Image().convertToFormat(QImage::Format_RGB32));
+}
+
 }  // namespace
 }  // namespace torvik::plot

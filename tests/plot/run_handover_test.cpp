@@ -1,5 +1,5 @@
 // The engine's hand-over at the end of a run, wired to the real renderer as the window
-// wires it: PaintGrid, PaintCurve from ColumnPeak and YRange, the labels.
+// wires it: PaintGrid, PaintCurve from the result's ColumnPeak and YRange, the labels.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,11 +13,10 @@ namespace {
 class RunHandOver : public ::testing::Test {
  protected:
   RunHandOver() : integrator_(rows_, host_) {
-    host_.onPaint = [this](std::string_view call) {
-      const IntegrationState& s = integrator_.State();
-      if (call == "PaintGrid") PaintGrid(picture_, host_.DisplayModeIndex() == 0);
-      if (call == "PaintCurve") PaintCurve(picture_, s.ColumnPeak, s.YRange);
-      if (call == "UpdateYLabels") labels_ = YLabelCaptions(s.YRange, ',');
+    host_.onHandOver = [this](const RunResult& result) {
+      PaintGrid(picture_, result.mode == DisplayMode::Redraw);
+      PaintCurve(picture_, result.ColumnPeak, result.YRange);
+      labels_ = YLabelCaptions(result.YRange, ',');
     };
   }
 

@@ -1,0 +1,168 @@
+#pragma once
+// The per-step kernels of a run: each rule as one expression in extended precision,
+// rounded to double when stored, the step of the whole chain, and the wavefront that
+// advances many steps at once with the same bits. Internal to engine/.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/run_result.h"
+
+namespace torvik::kernels {
+
+// Each rule is one expression in extended precision, rounded to double when stored.
+inline double RectangleRule(double value, double x, long double period) {
+  return static_cast<double>(static_cast<long double>(x) * period + value);
+}
+
+inline double TrapezoidRule(double value, double memory, double x, long double period,
+                            long double halfPeriod) {
+  return static_cast<double>((static_cast<long double>(memory) * period + value) +
+                             (static_cast<long double>(x) - memory) * halfPeriod);
+}
+
+// The same expressions for the run's inner loops, each storing its rounded result in
+// place. On x86-64 the compiler would pass every rounded value through an SSE register
+// and a second store; the x87 sequences below round once, by the store itself, and give
+// the same bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+inline void StoreRectangle(double& value, const double& x, const double& period) {
+  asm("fldl %[x]\n\tfmull %[p]\n\tfaddl %[v]\n\tfstpl %[v]"
+      : [v] "+m"(value)
+      : [x] "m"(x), [p] "m"(period)
+      : "st");
+}
+
+inline void StoreTrapezoid(double& value, const double& memory, const double& x,
+                           const double& period, const double& halfPeriod) {
+  asm("fldl %[mem]\n\tfmull %[p]\n\tfaddl %[v]\n\t"
+      "fldl %[x]\n\tfsubl %[mem]\n\tfmull %[h]\n\tfaddp\n\tfstpl %[v]"
+      : [v] "+m"(value)
+      : [mem] "m"(memory), [x] "m"(x), [p] "m"(period), [h] "m"(halfPeriod)
+      : "st", "st(1)");
+}
+
+// sum = value * coef + sum
+inline void StoreTerm(double& sum, const double& value, const double& coef) {
+  asm("fldl %[v]\n\tfmull %[c]\n\tfaddl %[s]\n\tfstpl %[s]"
+      : [s] "+m"(sum)
+      : [v] "m"(value), [c] "m"(coef)
+      : "st");
+}
+
+// result = sum + rightSide
+inline void StoreSum(double& result, const double& sum, const double& rightSide) {
+  asm("fldl %[s]\n\tfaddl %[r]\n\tfstpl %[out]"
+      : [out] "=m"(result)
+      : [s] "m"(sum), [r] "m"(rightSide)
+      : "st");
+}
+#else
+inline void StoreRectangle(double& value, const double& x, const double& period) {
+  value = RectangleRule(value, x, period);
+}
+
+inline void StoreTrapezoid(double& value, const double& memory, const double& x,
+                           const double& period, const double& halfPeriod) {
+  value = TrapezoidRule(value, memory, x, period, halfPeriod);
+}
+
+inline void StoreTerm(double& sum, const double& value, const double& coef) {
+  sum = static_cast<double>(static_cast<long double>(value) * coef + sum);
+}
+
+inline void StoreSum(double& result, const double& sum, const double& rightSide) {
+  result = static_cast<double>(static_cast<long double>(sum) + rightSide);
+}
+#endif
+
+// The chain of integrators of one run, as the inner loops see it.
+struct Chain {
+  double* __restrict value;
+  double* __restrict prev;
+  const double* __restrict coef;
+  std::int32_t m;
+  double period;
+  double halfPeriod;
+  double rightSide;
+};
+
+// Advances integrator j with input x by the method's rule.
+template <bool kTrapezoid>
+inline void Advance(const Chain& ch, std::int32_t j, const double& x) {
+  if constexpr (kTrapezoid) {
+    // x is read from where it lies: a copy would add a store and a load to every step's
+    // chain through the summator.
+    StoreTrapezoid(ch.value[j], ch.prev[j], x, ch.period, ch.halfPeriod);
+    ch.prev[j] = x;
+  } else {
+    StoreRectangle(ch.value[j], x, ch.period);
+  }
+}
+
+// One step of the whole chain; the new summator replaces the one fed to the top.
+template <bool kTrapezoid>
+inline void Step(const Chain& ch, double& summator) {
+  const std::int32_t m = ch.m;
+  for (std::int32_t j = 0; j < m; ++j) Advance<kTrapezoid>(ch, j, ch.value[j + 1]);
+  Advance<kTrapezoid>(ch, m, summator);
+  double sum = 0;
+  for (std::int32_t j = 0; j <= m; ++j) StoreTerm(sum, ch.value[j], ch.coef[j]);
+  StoreSum(summator, sum, ch.rightSide);
+}
+
+// `count` steps of the chain as one wavefront: at time t, step s advances integrator
+// t - 2s, so up to MaxLvl / 2 + 1 steps are under way at once and their summator sums,
+// each a chain of dependent rounded adds, grow side by side. The work of one time does
+// not depend on itself, and every integrator still sees exactly the inputs of the
+// step-by-step order: integrator j + 1 has been advanced by step s - 1 one time earlier
+// and by step s not yet, and integrator m of step s comes two times after the summator
+// of step s - 1 is complete. record(s, y) is called for each step in order once its
+// summator is known. Returns the first step whose summator is not finite, or count; the
+// chain is then partly advanced beyond it.
+template <bool kTrapezoid, class Record>
+inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32_t count,
+                                   Record&& record) {
+  constexpr std::int32_t kRing = 512;  // more than the steps under way at once
+  static_assert(kRing > kMaxOrder / 2 + 1);
+  constexpr std::int32_t kMask = kRing - 1;
+  double sum[kRing];
+  double y[kRing];
+  const std::int32_t m = ch.m;
+  const double* const coef = ch.coef;
+  double* const value = ch.value;
+
+  const std::int32_t lastTime = m + 2 * (count - 1);
+  for (std::int32_t t = 0; t <= lastTime; ++t) {
+    std::int32_t s = t > m ? (t - m + 1) / 2 : 0;
+    std::int32_t last = std::min(count - 1, t / 2);
+    if (t - 2 * s == m) {
+      double& stepSum = sum[s & kMask];
+      Advance<kTrapezoid>(ch, m, summator);
+      StoreTerm(stepSum, value[m], coef[m]);
+      StoreSum(summator, stepSum, ch.rightSide);
+      if (!std::isfinite(summator)) return s;
+      record(s, y[s & kMask]);
+      ++s;
+    }
+    // The step that starts at this time, on integrator 0, opens its sum.
+    const bool starts = t % 2 == 0 && t / 2 < count;
+    if (starts) --last;
+    for (; s <= last; ++s) {
+      const std::int32_t j = t - 2 * s;
+      Advance<kTrapezoid>(ch, j, value[j + 1]);
+      StoreTerm(sum[s & kMask], value[j], coef[j]);
+    }
+    if (starts) {
+      const std::int32_t first = (t / 2) & kMask;
+      sum[first] = 0;
+      Advance<kTrapezoid>(ch, 0, value[1]);
+      StoreTerm(sum[first], value[0], coef[0]);
+      y[first] = value[0];
+    }
+  }
+  return count;
+}
+
+}  // namespace torvik::kernels
