@@ -14,19 +14,20 @@
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
-#include "app_tests.h"
 #include "type_text.h"
+#include "window_driver.h"
 
 class WindowInputTest : public QObject {
   Q_OBJECT
 
  private slots:
   void init() {
-    form1_ = std::make_unique<TForm1>();
+    window_ = std::make_unique<TForm1>();
+    form1_ = window_.get();
     form1_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form1_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form1_));
   }
-  void cleanup() { form1_.reset(); }
+  void cleanup() { window_.reset(); }
 
   // Which index the program reads after the user's action on a combo box.
   void ComboIndexFollowsTheUser_data() {
@@ -93,15 +94,15 @@ class WindowInputTest : public QObject {
 
   void PlusAddsOrReplacesRows() {
     // Untouched entry boxes: the row ("0", "0", "0").
-    Click("SpeedButton5");
+    Click(form1_, "SpeedButton5");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}}));
-    Click("SpeedButton5");
+    Click(form1_, "SpeedButton5");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}}));
-    Enter("1", "-2,5", "3");
+    Enter(form1_, "1", "-2,5", "3");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}, {"1", "-2,5", "3"}}));
-    Enter("0", "a", "b");
+    Enter(form1_, "0", "a", "b");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"1", "-2,5", "3"}}));
-    Enter("01", "п", "й");
+    Enter(form1_, "01", "п", "й");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"1", "-2,5", "3"}, {"01", "п", "й"}}));
     // The entry boxes keep their texts; the table holds Windows-1251.
     QCOMPARE(form1_->findChild<QLineEdit*>("Edit3")->text(), QString("п"));
@@ -109,32 +110,32 @@ class WindowInputTest : public QObject {
   }
 
   void MinusDeletesTheSelectedCoefficientsRow() {
-    Enter("0", "a", "b");
-    Enter("1", "c", "d");
-    Enter("2", "e", "f");
-    Click("SpeedButton8");  // nothing selected
+    Enter(form1_, "0", "a", "b");
+    Enter(form1_, "1", "c", "d");
+    Enter(form1_, "2", "e", "f");
+    Click(form1_, "SpeedButton8");  // nothing selected
     QCOMPARE(Rows().size(), 3);
     Select("ListBox1", 1);
     Select("ListBox3", 2);
-    Click("SpeedButton8");  // only the coefficients' selection counts
+    Click(form1_, "SpeedButton8");  // only the coefficients' selection counts
     QCOMPARE(Rows().size(), 3);
     Select("ListBox2", 1);
     QVERIFY(List("ListBox1")->selectionModel()->isRowSelected(1, {}));  // selections apart
-    Click("SpeedButton8");
+    Click(form1_, "SpeedButton8");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"2", "e", "f"}}));
     QVERIFY(!List("ListBox2")->selectionModel()->hasSelection());
-    Click("SpeedButton8");  // no new selection: nothing
+    Click(form1_, "SpeedButton8");  // no new selection: nothing
     QCOMPARE(Rows().size(), 2);
   }
 
   void MinusOnAnEmptyTableDoesNothing() {
-    Click("SpeedButton8");
+    Click(form1_, "SpeedButton8");
     QCOMPARE(Rows().size(), 0);
   }
 
   void ListRowsAre13PixelsHigh() {
-    Enter("0", "a", "b");
-    Enter("1", "c", "d");
+    Enter(form1_, "0", "a", "b");
+    Enter(form1_, "1", "c", "d");
     for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
       QListView* list = List(name);
       const QRect first = list->visualRect(list->model()->index(0, 0));
@@ -145,7 +146,7 @@ class WindowInputTest : public QObject {
   }
 
   void ListsAndScrollBarScrollApart() {
-    for (int i = 0; i < 100; ++i) Enter(QString::number(i), "c", "d");
+    for (int i = 0; i < 100; ++i) Enter(form1_, QString::number(i), "c", "d");
     QListView* coefficients = List("ListBox2");
     QTRY_VERIFY(coefficients->verticalScrollBar()->maximum() > 30);
     coefficients->verticalScrollBar()->setValue(30);
@@ -201,7 +202,7 @@ class WindowInputTest : public QObject {
     // Inserted in one piece at the cursor, the validator has the same say.
     box->insert(pasted);
     QCOMPARE(box->text(), QString("7"));
-    Click("SpeedButton5");
+    Click(form1_, "SpeedButton5");
     QCOMPARE(form1_->Table().RowCount(), 1);
     for (std::string_view text : {form1_->Table().OrderText(0), form1_->Table().CoefficientText(0),
                                   form1_->Table().InitialText(0)})
@@ -210,19 +211,10 @@ class WindowInputTest : public QObject {
 
  private:
   QListView* List(const char* name) { return form1_->findChild<QListView*>(name); }
-  void Click(const char* name) {
-    QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
-  }
   void Select(const char* name, int row) {
     QListView* list = List(name);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(row, 0)).center());
-  }
-  void Enter(const QString& order, const QString& coefficient, const QString& initial) {
-    form1_->findChild<QLineEdit*>("Edit5")->setText(order);
-    form1_->findChild<QLineEdit*>("Edit3")->setText(coefficient);
-    form1_->findChild<QLineEdit*>("Edit4")->setText(initial);
-    Click("SpeedButton5");
   }
   // The table as the three list views show it.
   QList<QStringList> Rows() {
@@ -239,12 +231,10 @@ class WindowInputTest : public QObject {
     return rows;
   }
 
-  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TForm1> window_;
+  TForm1* form1_ = nullptr;
 };
 
-int RunWindowInputTest(int argc, char** argv) {
-  WindowInputTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WindowInputTest)
 
 #include "window_input_test.moc"

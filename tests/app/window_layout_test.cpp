@@ -20,7 +20,6 @@
 #include "app/Torvik_Main.h"
 #include "app/appearance.h"
 #include "app/keyb_thread.h"
-#include "app_tests.h"
 #include "program_windows.h"
 
 namespace {
@@ -443,9 +442,6 @@ class WindowLayoutTest : public QObject {
   TForm2* form2_ = nullptr;
 };
 
-int RunWindowLayoutTest(int argc, char** argv) {
-  WindowLayoutTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WindowLayoutTest)
 
 #include "window_layout_test.moc"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
+#include "expect_throw_msg.h"
 #include "plot/export.h"
 #include "tests/engine/engine_fakes.h"
 #include "tests/plot/qt_printers.h"
@@ -74,12 +75,7 @@ class EquationCaptionFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(EquationCaptionFailure, ConversionErrorNamesTheText) {
   const FailureCase& c = GetParam();
-  try {
-    EquationText(c.rows, ',');
-    ADD_FAILURE() << "no error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), c.message);
-  }
+  EXPECT_THROW_MSG(EquationText(c.rows, ','), ConversionError, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, EquationCaptionFailure,

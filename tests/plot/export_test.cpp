@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/errors.h"
+#include "expect_throw_msg.h"
 #include "plot/export.h"
 #include "plot/plot.h"
 #include "tests/engine/engine_fakes.h"
@@ -66,12 +67,7 @@ class Export : public ::testing::Test {
   }
   ExportResult Run(const Rows& rows = {}) { return ExportPicture(picture_, texts_, rows, ','); }
   void ExpectCannotCreate(const QString& path, int error, const Rows& rows = {}) {
-    try {
-      Run(rows);
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.what(), CannotCreate(path, error));
-    }
+    EXPECT_THROW_MSG(Run(rows), FileError, CannotCreate(path, error));
   }
   void DrawPlot(bool redrawMode) {
     std::array<double, 700> columnPeak{};
@@ -219,12 +215,8 @@ TEST_F(Export, EquationLineOfTheTable) {
 }
 
 TEST_F(Export, ConversionErrorStopsAfterLineOne) {
-  try {
-    Run(Rows{{"0", "x,5", "0"}});
-    ADD_FAILURE() << "no error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'x,5' is not a valid floating point value");
-  }
+  EXPECT_THROW_MSG(Run(Rows{{"0", "x,5", "0"}}), ConversionError,
+                   "'x,5' is not a valid floating point value");
   EXPECT_TRUE(ExportedFiles().isEmpty());
   ExpectSameImage(picture_.Image(), CaptionsOnWhite(kLine1, std::nullopt));
 }
@@ -266,13 +258,8 @@ TEST_F(Export, FailedWriteLeavesNoFile) {
 
 // An image the BMP writer refuses fails before anything is written, with the file's name.
 TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
-  try {
-    BmpBytes(QImage(), "out.bmp");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
-  }
+  EXPECT_THROW_MSG(BmpBytes(QImage(), "out.bmp"), FileError,
+                   "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
 }
 
 TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
