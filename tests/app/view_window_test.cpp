@@ -201,6 +201,41 @@ class ViewWindowTest : public QObject {
     QCOMPARE(x->categoriesLabels(), texts);
   }
 
+  // The library's analysis: the exact envelope dashed beside the run with the error and
+  // the verdict under the chart, or its reason where the exact solution is unavailable.
+  void AnalysisLineFromTheLibrary_data() {
+    QTest::addColumn<double>("coefficient");
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("y'' = -y") << -1.0 << 2 << "Наибольшая ошибка ";
+    // y'' = 100000 y leaves the double range long before t = 10.
+    QTest::newRow("out of range") << 1e5 << 1 << "Точное решение недоступно: ";
+  }
+  void AnalysisLineFromTheLibrary() {
+    QFETCH(double, coefficient);
+    QFETCH(int, curves);
+    QFETCH(QString, line);
+    RunResult run = MadeUpRun(100000, 1e-4);
+    run.equation.MaxLvl = 1;
+    run.equation.Coef[0] = coefficient;
+    run.equation.Initial[0] = 1;
+    TViewWindow window(',');
+    window.show();
+    window.ShowRun(run);
+    QCOMPARE(Series(window.EnvelopeView()).size(), curves);
+    QVERIFY2(window.AnalysisText().startsWith(line), qPrintable(window.AnalysisText()));
+    if (curves == 2) {
+      // cos t itself, beside the made-up envelope that is cos t at each column's centre.
+      const QLineSeries* exact = Series(window.EnvelopeView())[1];
+      QCOMPARE(exact->pen().style(), Qt::DashLine);
+      QCOMPARE(exact->count(), kWidth);
+      for (int k = 0; k < kWidth; ++k)
+        QVERIFY(std::abs(exact->at(k).y() - run.ColumnPeak[static_cast<std::size_t>(k + 1)]) <
+                0.02);
+      QVERIFY(window.AnalysisText().contains("Численная неустойчивость"));
+    }
+  }
+
   void ZeroStepsGiveAnEmptyChartWithANote() {
     window_->ShowRun(MadeUpRun(0, 1e-4));
     QCOMPARE(Series(view_).value(0)->count(), 0);
