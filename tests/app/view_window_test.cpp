@@ -184,6 +184,29 @@ class ViewWindowTest : public QObject {
     QCOMPARE(window_->AnalysisText(), QString("Наибольшая ошибка 0,1"));
   }
 
+  void AxisRangesEndOnRoundValues_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("roundLow");
+    QTest::addColumn<double>("roundHigh");
+    // Just past ±1 takes the next finer spacing that still fits, not ±1.5.
+    QTest::newRow("cosine of a rectangle run") << -1.00047 << 1.00047 << -1.25 << 1.25;
+    QTest::newRow("already round") << 0.0 << 3.0 << 0.0 << 3.0;
+    QTest::newRow("small values") << -2e-7 << 7.3e-7 << -2e-7 << 8e-7;
+    QTest::newRow("one value") << 5.0 << 5.0 << 2.5 << 7.5;
+    QTest::newRow("all zero") << 0.0 << 0.0 << -1.0 << 1.0;
+  }
+  void AxisRangesEndOnRoundValues() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, roundLow);
+    QFETCH(double, roundHigh);
+    const auto [gotLow, gotHigh] = app::RoundRange(low, high, 10);
+    QVERIFY2(std::abs(gotLow - roundLow) < 1e-12 * std::max(1.0, std::abs(roundLow)) &&
+                 std::abs(gotHigh - roundHigh) < 1e-12 * std::max(1.0, std::abs(roundHigh)),
+             qPrintable(QString("%1 %2").arg(gotLow).arg(gotHigh)));
+  }
+
   void TickTextsAreRoundInTheGeneralFormat_data() {
     QTest::addColumn<char>("separator");
     QTest::addColumn<QStringList>("texts");
