@@ -16,8 +16,9 @@ QString Brief(double value, char decimalSeparator) {
   char buffer[32];
   const auto end =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 3).ptr;
-  return QString::fromStdString(
-      FormatGeneral(std::stod(std::string(buffer, end)), decimalSeparator));
+  double rounded = value;
+  std::from_chars(buffer, end, rounded);  // not strtod: the user's locale has no say here
+  return QString::fromStdString(FormatGeneral(rounded, decimalSeparator));
 }
 
 QString FromUtf8(const std::string& text) {

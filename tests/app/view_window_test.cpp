@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/analysis.h"
 #include "app/chart_view.h"
 #include "app/round_axis.h"
 #include "app/view_data.h"
@@ -256,6 +257,12 @@ class ViewWindowTest : public QObject {
         QVERIFY(std::abs(exact->at(k).y() - run.ColumnPeak[static_cast<std::size_t>(k + 1)]) <
                 0.02);
       QVERIFY(window.AnalysisText().contains("Численная неустойчивость"));
+      // The error to three digits, in the window's number format whatever the C locale.
+      const double error = torvik::analysis::AnalyseRun(run).error->absolute;
+      const QString shown = window.AnalysisText().section(' ', 2, 2);
+      QVERIFY2(shown.contains(',') &&
+                   std::abs(QString(shown).replace(',', '.').toDouble() / error - 1) < 0.005,
+               qPrintable(window.AnalysisText()));
     }
   }
 
