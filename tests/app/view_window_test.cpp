@@ -25,11 +25,11 @@
 #include "app/round_axis.h"
 #include "app/view_data.h"
 #include "app/view_window.h"
-#include "app_tests.h"
 #include "engine/integrator.h"
 #include "engine/numbers.h"
 #include "message_box_watcher.h"
 #include "program_windows.h"
+#include "window_driver.h"
 
 using torvik::DisplayMode;
 using torvik::Method;
@@ -464,7 +464,7 @@ class ViewWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form1));
     MessageBoxWatcher watcher;
     EnterOscillator(form1);
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     QVERIFY(form1->Engine().LastResult().phase.empty());  // no view window, no trajectory
     QVERIFY(!form1->ViewWindow());
 
@@ -483,7 +483,7 @@ class ViewWindowTest : public QObject {
     QCOMPARE(Series(view->EnvelopeView()).value(0)->count(), kWidth);
 
     // The next run: the same envelope, and its trajectory recorded.
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     const RunResult& last = form1->Engine().LastResult();
     QVERIFY(!last.phase.empty());
     QCOMPARE(last.phase.front().y, 1.0);
@@ -496,7 +496,7 @@ class ViewWindowTest : public QObject {
 
     // A run that fails leaves the view as it was.
     form1->findChild<QLineEdit*>("Edit2")->setText("abc");
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     QCOMPARE(watcher.Seen().size(), 1);
     QCOMPARE(view->Runs().size(), std::size_t{1});
     QCOMPARE(Series(view->EnvelopeView()).value(0)->at(0).y(), last.ColumnPeak[1]);
@@ -504,7 +504,7 @@ class ViewWindowTest : public QObject {
     // Closed, it no longer asks for the trajectory; F2 and a double-click bring it back.
     view->close();
     form1->findChild<QLineEdit*>("Edit2")->setText("1000");
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     QVERIFY(form1->Engine().LastResult().phase.empty());
     form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form1));
@@ -516,7 +516,7 @@ class ViewWindowTest : public QObject {
     QVERIFY(view->isVisible());
 
     // Disabled like the main window while help is shown.
-    ClickHelp(form1);
+    Click(form1, "BitBtn2");
     QVERIFY(!view->isEnabled());
     program.help->findChild<QPushButton*>("Button1")->click();
     QVERIFY(view->isEnabled());
@@ -535,28 +535,10 @@ class ViewWindowTest : public QObject {
   }
 
  private:
-  static void EnterRow(TForm1* form1, const QString& order, const QString& coefficient,
-                       const QString& initial) {
-    form1->findChild<QLineEdit*>("Edit5")->setText(order);
-    form1->findChild<QLineEdit*>("Edit3")->setText(coefficient);
-    form1->findChild<QLineEdit*>("Edit4")->setText(initial);
-    form1->SpeedButton5Click();
-  }
-  // y'' = -y, y(0) = 1, y'(0) = 0.
-  static void EnterOscillator(TForm1* form1) {
-    EnterRow(form1, "0", "-1", "1");
-    EnterRow(form1, "1", "0", "0");
-  }
-  static void ClickRun(TForm1* form1) { form1->findChild<QAbstractButton*>("BitBtn1")->click(); }
-  static void ClickHelp(TForm1* form1) { form1->findChild<QAbstractButton*>("BitBtn2")->click(); }
-
   std::unique_ptr<TViewWindow> window_;
   TChartView* view_ = nullptr;
 };
 
-int RunViewWindowTest(int argc, char** argv) {
-  ViewWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(ViewWindowTest)
 
 #include "view_window_test.moc"
