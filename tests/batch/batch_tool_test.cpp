@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/batch_tool.h"
+#include "case_name.h"
 #include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
@@ -319,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"in.edf", "--steps"},
                     2,
                     "Option \"--steps\" needs a value.\n"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // The picture is written after the CSV, so a picture that cannot be written must take
 // the CSV's file back with it.
