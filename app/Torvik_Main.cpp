@@ -6,8 +6,10 @@
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <array>
 #include <span>
 
 #include "app/Help_main.h"
@@ -63,14 +65,14 @@ QString FromUtf8(std::string_view text) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
+  // Never smaller than the design: the table and "Счет" would be out of reach.
+  setMinimumSize(size());
   torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
 
   // The step's default is written with the user's decimal separator, so that it converts.
   ui_->Edit1->setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0001"));
   ui_->PaintBox1->SetPicture(&picture_);
 
-  SetUpComboBox(kDisplayMode, ui_->ComboBox1);
-  SetUpComboBox(kMethod, ui_->ComboBox2);
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
@@ -111,22 +113,6 @@ void TForm1::SetFileNameProvider(FileNameProvider provider) {
   fileNameProvider_ = std::move(provider);
 }
 
-void TForm1::SetUpComboBox(Combo which, QComboBox* box) {
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  // No completion and no reselection of an item whose text was typed: typing always
-  // means "no item" until one is chosen from the list.
-  box->setCompleter(nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
-  box->setCurrentIndex(0);
-  comboIndex_[which] = 0;
-  connect(box->lineEdit(), &QLineEdit::textEdited, this,
-          [this, which] { comboIndex_[which] = -1; });
-  connect(box, &QComboBox::activated, this,
-          [this, which](int index) { comboIndex_[which] = index; });
-}
-
 void TForm1::SetUpEntryBoxes() {
   for (QLineEdit* edit : {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5})
     edit->setValidator(new EncodableValidator(edit));
@@ -143,7 +129,31 @@ void TForm1::SetUpListBoxes() {
     view->setModel(models_->Model(column));
     view->setItemDelegate(new FixedRowDelegate(view));
     view->setTextElideMode(Qt::ElideNone);
+    // Scrolled by whole rows, so that a bar's value is the top row, the same in all four.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   }
+  LinkListScrolling();
+}
+
+// The three lists always show the same rows: scrolling any of them, or ScrollBar1, brings
+// the other three to the same top row. A bar set to its own value emits nothing, so the
+// echo ends there.
+void TForm1::LinkListScrolling() {
+  const std::array<QScrollBar*, 4> bars{ui_->ListBox1->verticalScrollBar(),
+                                        ui_->ListBox2->verticalScrollBar(),
+                                        ui_->ListBox3->verticalScrollBar(), ui_->ScrollBar1};
+  for (QScrollBar* bar : bars) {
+    connect(bar, &QScrollBar::valueChanged, this, [bars](int top) {
+      for (QScrollBar* other : bars) other->setValue(top);
+    });
+  }
+  // ScrollBar1 ranges over the rows that do not fit, as the lists' own bars count them.
+  QScrollBar* rows = ui_->ListBox2->verticalScrollBar();
+  ui_->ScrollBar1->setRange(0, 0);
+  connect(rows, &QScrollBar::rangeChanged, ui_->ScrollBar1, [this, rows](int min, int max) {
+    ui_->ScrollBar1->setPageStep(rows->pageStep());
+    ui_->ScrollBar1->setRange(min, max);
+  });
 }
 
 void TForm1::ConnectHandlers() {
@@ -194,12 +204,13 @@ bool TForm1::AutoReset() const {
   return ui_->CheckBox1->isChecked();
 }
 
+// Drop-down lists that take no typed text: the index is always that of an item.
 int TForm1::DisplayModeIndex() const {
-  return comboIndex_[kDisplayMode];
+  return ui_->ComboBox1->currentIndex();
 }
 
 int TForm1::MethodIndex() const {
-  return comboIndex_[kMethod];
+  return ui_->ComboBox2->currentIndex();
 }
 
 char TForm1::DecimalSeparator() const {

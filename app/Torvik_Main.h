@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,7 +20,6 @@ class TForm1;
 namespace torvik::equations {
 class EquationTableModels;
 }
-class QComboBox;
 class TForm2;
 class TKeybThread;
 class TViewWindow;
@@ -89,10 +87,9 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  enum Combo { kDisplayMode = 0, kMethod = 1 };
-  void SetUpComboBox(Combo which, QComboBox* box);
   void SetUpEntryBoxes();
   void SetUpListBoxes();
+  void LinkListScrolling();
   void ConnectHandlers();
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
@@ -107,9 +104,6 @@ class TForm1 : public QWidget, public torvik::RunHost {
   std::unique_ptr<torvik::equations::EquationTableModels> models_;  // views of table_
   torvik::plot::Picture picture_;
   torvik::Integrator integrator_{table_, *this};
-  // Item index of ComboBox1 and ComboBox2 as the program reads it: -1 after the user's
-  // own typing, else the item last chosen. QComboBox keeps no such index by itself.
-  std::array<int, 2> comboIndex_{0, 0};
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;

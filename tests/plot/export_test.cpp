@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <array>
 #include <csignal>
@@ -213,6 +214,29 @@ TEST_F(Export, EquationLineOfTheTable) {
   Run(Rows{{"-1", "7", "0"}});
   ExpectSameImage(picture_.Image(),
                   CaptionsOnWhite(kLine1, QStringLiteral("Диф. ур: y`(x) = 7, Нач. усл: ")));
+}
+
+// Overlay mode keeps the caption strip: a second export with shorter lines must show
+// nothing of the first one's, across the whole width of each line's box.
+TEST_F(Export, ShorterLinesLeaveNothingOfTheEarlierOnes) {
+  const Rows longRows{{"0", "-123456,789", "987654,321"}, {"1", "0,000123", "-55555"}};
+  const Rows shortRows{{"-1", "7", "0"}};
+  DrawPlot(false);
+  texts_.stepCountText = "1000000000";
+  Run(longRows);
+  DrawPlot(false);
+  texts_.stepCountText = "1";
+  const QString path = Run(shortRows).path;
+  const QImage saved = QImage(path, "BMP").convertToFormat(QImage::Format_RGB32);
+  const QImage expected =
+      CaptionsOnWhite(QStringLiteral("Ось Y: +/- 5, Шаг: 0,0001, Количество шагов: 1"),
+                      *EquationText(shortRows, ','));
+  const int cell = QFontMetrics(DefaultFont()).height();
+  for (int top : {422, 437}) {
+    const QRect box(0, top, 494, cell);
+    ExpectSameImage(saved.copy(box), expected.copy(box));
+    ExpectSameImage(picture_.Image().copy(box), expected.copy(box));
+  }
 }
 
 TEST_F(Export, ConversionErrorStopsAfterLineOne) {
