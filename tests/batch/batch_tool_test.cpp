@@ -267,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"step_response.edf", 1.1630335},
         // (D + 1)^10 y = 0, y(0) = 1, the other nine at 0: e^-t times a sum of t^k/k!.
         ExampleCase{"order10.edf", 1}),
-    [](const testing::TestParamInfo<ExampleCase>& info) {
-      std::string name = info.param.file;
+    [](const testing::TestParamInfo<ExampleCase>& row) {
+      std::string name = row.param.file;
       name.resize(name.find('.'));
       name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
       return name;
