@@ -1,18 +1,22 @@
 #include "app/Torvik_Main.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <array>
 #include <span>
 
 #include "app/Help_main.h"
 #include "app/appearance.h"
 #include "app/error_report.h"
 #include "app/keyb_thread.h"
+#include "app/view_window.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
 #include "equations/locale_numbers.h"
@@ -61,17 +65,18 @@ QString FromUtf8(std::string_view text) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
+  // Never smaller than the design: the table and "Счет" would be out of reach.
+  setMinimumSize(size());
   torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
 
   // The step's default is written with the user's decimal separator, so that it converts.
   ui_->Edit1->setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0001"));
   ui_->PaintBox1->SetPicture(&picture_);
 
-  SetUpComboBox(kDisplayMode, ui_->ComboBox1);
-  SetUpComboBox(kMethod, ui_->ComboBox2);
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+  SetUpViewWindowCommand();
 
   // The authorship label's drawn text effect: a soft bronze shadow.
   auto* shadow = new QGraphicsDropShadowEffect(ui_->sLabelFX1);
@@ -90,6 +95,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 }
 
 TForm1::~TForm1() {
+  view_.reset();
   keyb_.reset();  // the monitor stops before anything of the window goes away
   ui_->PaintBox1->SetPicture(nullptr);
   models_.reset();
@@ -97,27 +103,14 @@ TForm1::~TForm1() {
 
 void TForm1::SetHelpWindow(TForm2* help) {
   help_ = help;
-  connect(help_, &TForm2::Hidden, this, [this] { setEnabled(true); });
+  connect(help_, &TForm2::Hidden, this, [this] {
+    setEnabled(true);
+    if (view_) view_->setEnabled(true);
+  });
 }
 
 void TForm1::SetFileNameProvider(FileNameProvider provider) {
   fileNameProvider_ = std::move(provider);
-}
-
-void TForm1::SetUpComboBox(Combo which, QComboBox* box) {
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  // No completion and no reselection of an item whose text was typed: typing always
-  // means "no item" until one is chosen from the list.
-  box->setCompleter(nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
-  box->setCurrentIndex(0);
-  comboIndex_[which] = 0;
-  connect(box->lineEdit(), &QLineEdit::textEdited, this,
-          [this, which] { comboIndex_[which] = -1; });
-  connect(box, &QComboBox::activated, this,
-          [this, which](int index) { comboIndex_[which] = index; });
 }
 
 void TForm1::SetUpEntryBoxes() {
@@ -136,7 +129,31 @@ void TForm1::SetUpListBoxes() {
     view->setModel(models_->Model(column));
     view->setItemDelegate(new FixedRowDelegate(view));
     view->setTextElideMode(Qt::ElideNone);
+    // Scrolled by whole rows, so that a bar's value is the top row, the same in all four.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   }
+  LinkListScrolling();
+}
+
+// The three lists always show the same rows: scrolling any of them, or ScrollBar1, brings
+// the other three to the same top row. A bar set to its own value emits nothing, so the
+// echo ends there.
+void TForm1::LinkListScrolling() {
+  const std::array<QScrollBar*, 4> bars{ui_->ListBox1->verticalScrollBar(),
+                                        ui_->ListBox2->verticalScrollBar(),
+                                        ui_->ListBox3->verticalScrollBar(), ui_->ScrollBar1};
+  for (QScrollBar* bar : bars) {
+    connect(bar, &QScrollBar::valueChanged, this, [bars](int top) {
+      for (QScrollBar* other : bars) other->setValue(top);
+    });
+  }
+  // ScrollBar1 ranges over the rows that do not fit, as the lists' own bars count them.
+  QScrollBar* rows = ui_->ListBox2->verticalScrollBar();
+  ui_->ScrollBar1->setRange(0, 0);
+  connect(rows, &QScrollBar::rangeChanged, ui_->ScrollBar1, [this, rows](int min, int max) {
+    ui_->ScrollBar1->setPageStep(rows->pageStep());
+    ui_->ScrollBar1->setRange(min, max);
+  });
 }
 
 void TForm1::ConnectHandlers() {
@@ -152,6 +169,17 @@ void TForm1::ConnectHandlers() {
   connect(ui_->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
   connect(ui_->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+}
+
+void TForm1::SetUpViewWindowCommand() {
+  // The plot's own context menu; the window gets no menu bar.
+  auto* open = new QAction(QStringLiteral("График…"), ui_->PaintBox1);
+  open->setShortcut(Qt::Key_F2);
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this, &TForm1::OpenViewWindow);
+  ui_->PaintBox1->addAction(open);
+  ui_->PaintBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(ui_->PaintBox1, &TPaintBox::DoubleClicked, this, &TForm1::OpenViewWindow);
 }
 
 void TForm1::PlaceStatusBar() {
@@ -176,12 +204,13 @@ bool TForm1::AutoReset() const {
   return ui_->CheckBox1->isChecked();
 }
 
+// Drop-down lists that take no typed text: the index is always that of an item.
 int TForm1::DisplayModeIndex() const {
-  return comboIndex_[kDisplayMode];
+  return ui_->ComboBox1->currentIndex();
 }
 
 int TForm1::MethodIndex() const {
-  return comboIndex_[kMethod];
+  return ui_->ComboBox2->currentIndex();
 }
 
 char TForm1::DecimalSeparator() const {
@@ -208,10 +237,16 @@ bool TForm1::StopRequested() const {
   return closing_;
 }
 
+bool TForm1::RecordPhase() const {
+  return view_ && view_->isVisible();
+}
+
 void TForm1::HandOver(const torvik::RunResult& result) {
   PaintGrid(result.mode == torvik::DisplayMode::Redraw);
   PaintCurve(result);
   UpdateYLabels(result.YRange);
+  // Also while hidden, so that reopening shows every Overlay run since the last Redraw.
+  if (view_) view_->ShowRun(result);
 }
 
 void TForm1::PaintGrid(bool redrawMode) {
@@ -329,9 +364,20 @@ void TForm1::Button2Click() {
 void TForm1::BitBtn2Click() {
   if (!help_) return;
   setEnabled(false);
+  if (view_) view_->setEnabled(false);  // like the main window, until help is closed
   help_->show();
   help_->raise();
   help_->activateWindow();
+}
+
+void TForm1::OpenViewWindow() {
+  if (!view_) {
+    view_ = std::make_unique<TViewWindow>(DecimalSeparator());
+    if (integrator_.HasResult()) view_->ShowRun(integrator_.LastResult());
+  }
+  view_->show();
+  view_->raise();
+  view_->activateWindow();
 }
 
 void TForm1::SetLockTexts(const QString& num, const QString& caps, const QString& scroll) {
@@ -364,6 +410,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;  // a run in progress ends at its next yield
+  if (view_) view_->close();
   event->accept();
 }
 

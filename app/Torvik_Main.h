@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,9 +20,9 @@ class TForm1;
 namespace torvik::equations {
 class EquationTableModels;
 }
-class QComboBox;
 class TForm2;
 class TKeybThread;
+class TViewWindow;
 
 class TForm1 : public QWidget, public torvik::RunHost {
   Q_OBJECT
@@ -59,7 +58,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
   bool StopRequested() const override;
+  bool RecordPhase() const override;  // only while the view window is open
   void HandOver(const torvik::RunResult& result) override;
+
+  // The view window, made at the first "График…"; null before.
+  TViewWindow* ViewWindow() const { return view_.get(); }
 
  public slots:
   void SpeedButton5Click();  // "+"
@@ -74,6 +77,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SpeedButton4Click();  // Y "-"
   void Button2Click();       // "Экспорт"
   void BitBtn2Click();       // "Помощь"
+  void OpenViewWindow();     // "График…", F2, a double-click on the plot
   // Status panels 1 to 3 from the lock-key monitor; unchanged texts cause no redraw.
   void SetLockTexts(const QString& num, const QString& caps, const QString& scroll);
 
@@ -83,11 +87,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  enum Combo { kDisplayMode = 0, kMethod = 1 };
-  void SetUpComboBox(Combo which, QComboBox* box);
   void SetUpEntryBoxes();
   void SetUpListBoxes();
+  void LinkListScrolling();
   void ConnectHandlers();
+  void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
   // The plot's three operations, from a run's result.
@@ -100,11 +104,9 @@ class TForm1 : public QWidget, public torvik::RunHost {
   std::unique_ptr<torvik::equations::EquationTableModels> models_;  // views of table_
   torvik::plot::Picture picture_;
   torvik::Integrator integrator_{table_, *this};
-  // Item index of ComboBox1 and ComboBox2 as the program reads it: -1 after the user's
-  // own typing, else the item last chosen. QComboBox keeps no such index by itself.
-  std::array<int, 2> comboIndex_{0, 0};
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;
+  std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;
 };

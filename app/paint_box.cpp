@@ -1,5 +1,6 @@
 #include "app/paint_box.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -20,4 +21,9 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect() & picture_->Image().rect();
   painter.drawImage(area.topLeft(), picture_->Image(), area);
+}
+
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit DoubleClicked();
+  QWidget::mouseDoubleClickEvent(event);
 }

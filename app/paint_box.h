@@ -15,8 +15,12 @@ class TPaintBox : public QWidget {
   // The picture must outlive this view; it tells the view what changed.
   void SetPicture(torvik::plot::Picture* picture);
 
+ signals:
+  void DoubleClicked();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   torvik::plot::Picture* picture_ = nullptr;

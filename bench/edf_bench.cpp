@@ -1,10 +1,12 @@
 // Loading and saving a 100000-row equation file, beside the plain ways of reading the
-// same file line by line and of writing the same bytes with the same sync.
+// same file line by line and of writing the same bytes with the same sync; and the
+// memory the loaded table holds.
 //   build/bench/edf_bench
 // The file lives beside the executable, in the build directory.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QString>
@@ -12,13 +14,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/big_table.h"
 #include "equations/edf_file.h"
 
 namespace {
 
 using torvik::equations::EquationTable;
 
-constexpr int kRows = 100000;
+constexpr int kRows = torvik::bench::kBigTableRows;
 
 std::filesystem::path BenchDirectory() {
   return std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -26,14 +29,8 @@ std::filesystem::path BenchDirectory() {
 
 const EquationTable& BigTable() {
   static const EquationTable table = [] {
-    EquationTable::Lists lists;
-    for (int r = 0; r < kRows; ++r) {
-      lists[0].push_back(std::to_string(r));
-      lists[1].push_back("-0," + std::to_string(r % 997 + 1));
-      lists[2].push_back(r % 3 == 0 ? "1" : "0");
-    }
     EquationTable t;
-    t.Assign(std::move(lists));
+    t.Assign(torvik::bench::BigTableLists());
     return t;
   }();
   return table;
@@ -58,6 +55,27 @@ void LoadEquationFile(benchmark::State& state) {
   }
 }
 BENCHMARK(LoadEquationFile)->Unit(benchmark::kMillisecond);
+
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;  // small blocks and mapped ones
+}
+
+// The heap a loaded table holds, as bytes per byte of its file (the goal is at most 3).
+void LoadedTableMemory(benchmark::State& state) {
+  const QString path = QString::fromStdString(BigFile());
+  const auto fileBytes = static_cast<double>(std::filesystem::file_size(BigFile()));
+  double held = 0;
+  for (auto _ : state) {
+    EquationTable table;
+    const std::size_t before = HeapInUse();
+    torvik::equations::LoadEquationFile(table, path, [](std::string_view) {});
+    held = static_cast<double>(HeapInUse() - before);
+  }
+  state.counters["table_bytes"] = held;
+  state.counters["per_file_byte"] = held / fileBytes;
+}
+BENCHMARK(LoadedTableMemory)->Unit(benchmark::kMillisecond);
 
 void GetlineLoop(benchmark::State& state) {
   const std::string& path = BigFile();

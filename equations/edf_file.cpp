@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/errors.h"
@@ -46,6 +47,20 @@ class LineReader {
   std::string scratch_;
 };
 
+// Sizes the list for the section that starts at `line`, read ahead on a copy of the
+// reader, so a large file's list is allocated once and without slack.
+void ReserveSection(TextList& list, std::string_view line, LineReader reader,
+                    std::string_view marker) {
+  std::size_t entries = 0;
+  std::size_t bytes = 0;
+  while (line != marker) {
+    ++entries;
+    bytes += line.size();
+    if (!reader.Next(line)) break;
+  }
+  list.reserve(entries, bytes);
+}
+
 }  // namespace
 
 ParsedEquationFile ParseEquationFile(std::string_view bytes) {
@@ -60,10 +75,11 @@ ParsedEquationFile ParseEquationFile(std::string_view bytes) {
   parsed.tableEmptied = true;
   for (int column = 0; column < kColumnCount; ++column) {
     if (column > 0 && !reader.Next(line)) return parsed;
-    auto& list = parsed.lists[column];
+    TextList& list = parsed.lists[column];
+    ReserveSection(list, line, reader, kEndMarkers[column]);
     // A section ends only at its own marker; any other line is an entry.
     while (line != kEndMarkers[column]) {
-      list.emplace_back(line);
+      list.push_back(line);
       if (!reader.Next(line)) return parsed;
     }
   }
@@ -136,7 +152,7 @@ void WriteEquationFile(const EquationTable::Lists& lists,
   writer.Line(kSignature);
   writer.Line(kFirstMarker);
   for (int column = 0; column < kColumnCount; ++column) {
-    for (const std::string& entry : lists[column]) writer.Line(entry);
+    for (std::string_view entry : lists[column]) writer.Line(entry);
     writer.Line(kEndMarkers[column]);
   }
   writer.Flush();
@@ -167,7 +183,12 @@ LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,
     if (file.error() != QFileDevice::NoError)
       throw FileError::CannotRead(fileName.toStdString(), file.errorString().toStdString());
   }  // closed here, and by QFile's destructor on the error paths
-  return LoadEquationBytes(table, std::string_view(bytes.constData(), bytes.size()), showMessage);
+  try {
+    return LoadEquationBytes(table, std::string_view(bytes.constData(), bytes.size()), showMessage);
+  } catch (const std::length_error&) {
+    // A list beyond what the table can hold; the reader stopped before the table changed.
+    throw FileError::CannotRead(fileName.toStdString(), "File too large");
+  }
 }
 
 }  // namespace torvik::equations

@@ -30,31 +30,33 @@ int EquationTable::Count(Column column) const {
   return static_cast<int>(lists_[static_cast<int>(column)].size());
 }
 
-const std::string& EquationTable::Entry(Column column, int row) const {
+std::string_view EquationTable::Entry(Column column, int row) const {
   return lists_[static_cast<int>(column)].at(static_cast<std::size_t>(row));
 }
 
-void EquationTable::SetRow(std::string order, std::string coefficient, std::string initial) {
-  auto& orders = lists_[static_cast<int>(Column::Orders)];
-  // std::string equality is byte equality: "1", "01" and "1 " are three orders.
+void EquationTable::SetRow(std::string_view order, std::string_view coefficient,
+                           std::string_view initial) {
+  const TextList& orders = lists_[static_cast<int>(Column::Orders)];
+  // Text equality is byte equality: "1", "01" and "1 " are three orders.
   const auto found = std::find(orders.begin(), orders.end(), order);
   if (found != orders.end()) {
-    const int row = static_cast<int>(found - orders.begin());
+    const int row = static_cast<int>(std::distance(orders.begin(), found));
     // A loaded file may leave a coefficient list shorter than the orders only while its
     // bad-data message is up; "+" cannot run then, but stay within the lists regardless.
     if (row < Count(Column::Coefficients)) {
-      lists_[static_cast<int>(Column::Coefficients)][row] = std::move(coefficient);
+      lists_[static_cast<int>(Column::Coefficients)].replace(static_cast<std::size_t>(row),
+                                                             coefficient);
       Notify(Column::Coefficients, Change::Changed, row);
     }
     if (row < Count(Column::Initials)) {
-      lists_[static_cast<int>(Column::Initials)][row] = std::move(initial);
+      lists_[static_cast<int>(Column::Initials)].replace(static_cast<std::size_t>(row), initial);
       Notify(Column::Initials, Change::Changed, row);
     }
     return;
   }
-  Append(Column::Orders, std::move(order));
-  Append(Column::Coefficients, std::move(coefficient));
-  Append(Column::Initials, std::move(initial));
+  Append(Column::Orders, order);
+  Append(Column::Coefficients, coefficient);
+  Append(Column::Initials, initial);
 }
 
 void EquationTable::DeleteRow(int row) {
@@ -63,7 +65,7 @@ void EquationTable::DeleteRow(int row) {
   for (Column column : {Column::Orders, Column::Initials, Column::Coefficients}) {
     auto& list = lists_[static_cast<int>(column)];
     Notify(column, Change::AboutToRemove, row);
-    list.erase(list.begin() + row);
+    list.erase(static_cast<std::size_t>(row));
     Notify(column, Change::Removed, row);
   }
 }
@@ -72,11 +74,11 @@ void EquationTable::Clear() {
   ResetAll(Lists{});
 }
 
-void EquationTable::Append(Column column, std::string text) {
+void EquationTable::Append(Column column, std::string_view text) {
   auto& list = lists_[static_cast<int>(column)];
   const int row = static_cast<int>(list.size());
   Notify(column, Change::AboutToAppend, row);
-  list.push_back(std::move(text));
+  list.push_back(text);
   Notify(column, Change::Appended, row);
 }
 

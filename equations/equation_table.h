@@ -1,15 +1,16 @@
 #pragma once
 // The equation table: three parallel lists of texts (ListBox1 orders, ListBox2
 // coefficients, ListBox3 initial conditions), kept as Windows-1251 bytes exactly as typed
-// or read. The lists are the store; views show them without copying.
+// or read. The lists are the store (compact: text_list.h); views show them without
+// copying.
 
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/integrator.h"
+#include "equations/text_list.h"
 
 namespace torvik::equations {
 
@@ -18,7 +19,7 @@ inline constexpr int kColumnCount = 3;
 
 class EquationTable : public EquationRows {
  public:
-  using Lists = std::array<std::vector<std::string>, kColumnCount>;
+  using Lists = std::array<TextList, kColumnCount>;
 
   // Told of every change so views can follow: which column, and whether it was a reset
   // (Clear, Assign), an append at `row`, a change of `row` or a removal of `row`. The
@@ -42,16 +43,17 @@ class EquationTable : public EquationRows {
   std::string_view InitialText(int row) const override;
 
   int Count(Column column) const;
-  const std::string& Entry(Column column, int row) const;
+  // Valid until the table next changes.
+  std::string_view Entry(Column column, int row) const;
   const Lists& AllLists() const { return lists_; }
 
   // "+": replaces the values of the first row whose order text is byte-equal, else appends.
-  void SetRow(std::string order, std::string coefficient, std::string initial);
+  void SetRow(std::string_view order, std::string_view coefficient, std::string_view initial);
   // "-": removes row k from all three lists; a row outside the table removes nothing.
   void DeleteRow(int row);
   // For the file reader, which restores the equal counts itself before it returns.
   void Clear();
-  void Append(Column column, std::string text);
+  void Append(Column column, std::string_view text);
   // Replaces the whole content at once, reported to views as one reset per list; the
   // reader's fast path for large files.
   void Assign(Lists lists);

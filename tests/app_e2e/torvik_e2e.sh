@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real program in an X session, as a user would: the title the X server
-# holds, a run of y'' = -y seen in a screenshot, the lock-key panels, a close refused
+# holds, a run of y'' = -y seen in a screenshot, the view window opened from the plot's
+# context menu with the same red curve, the lock-key panels, a close refused
 # while help is shown, and the end of the program when its window is closed, at rest
 # and in the middle of a long run.
 # Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
@@ -14,6 +15,7 @@ help_form=$3
 probe=$4
 title="Интегратор V7 by Trelmor 'n' ZEL Software"
 help_title="Интегратор V7: справка"
+view_title="Интегратор V7: график"
 export LC_ALL=C.UTF-8  # xprop and wmctrl print the title in the locale's encoding
 
 work=$(mktemp -d)
@@ -154,13 +156,27 @@ panel_same() {
   shot "$work/panel.png" && [ "$("$probe" differ "$work/base.png" "$work/panel.png" $1)" -eq 0 ]
 }
 
+# program_window_titled TITLE: prints the id of the program's window of that title.
+program_window_titled() {
+  wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" -v title="$1" \
+    '$3 == pid { id = $1; $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); if ($0 == title) { print id; exit } }'
+}
 help_window=
 help_shown() {
-  help_window=$(wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" -v title="$help_title" \
-    '$3 == pid { id = $1; $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); if ($0 == title) { print id; exit } }')
+  help_window=$(program_window_titled "$help_title")
   [ -n "$help_window" ]
 }
 help_hidden() { ! help_shown; }
+view_window=
+view_shown() {
+  view_window=$(program_window_titled "$view_title")
+  [ -n "$view_window" ]
+}
+view_hidden() { ! view_shown; }
+view_drawn() {
+  import -window "$view_window" "png:$work/view.png" 2>/dev/null &&
+    [ "$("$probe" red "$work/view.png" 0 0 100000 100000)" -ge 300 ]
+}
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 close_and_expect_clean_end() {
@@ -187,6 +203,18 @@ enter_oscillator
 click BitBtn1
 wait_for 100 plot_drawn ||
   fail "no red curve in the plot area after the run ($(red_in_plot "$work/plot.png") red pixels)"
+
+step "the view window opens from the plot's context menu and shows the red curve"
+# shellcheck disable=SC2086
+xdotool mousemove --window "$window" $((plot_x + plot_w / 2)) $((plot_y + plot_h / 2)) click 3
+sleep 0.5  # the menu opens under the mouse
+xdotool key Down Return
+wait_for 100 view_shown || fail "no view window after \"График…\" in the context menu"
+wait_for 100 view_drawn ||
+  fail "no red curve in the view window ($("$probe" red "$work/view.png" 0 0 100000 100000) red pixels)"
+wmctrl -i -c "$view_window"
+wait_for 100 view_hidden || fail "the view window did not close"
+wait_for 100 window_settled || fail "the main window did not take the focus back"
 
 step "lock-key panels follow CapsLock and NumLock"
 # The X server undoes what an XTEST client did when it disconnects: every xdotool

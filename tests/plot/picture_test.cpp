@@ -140,6 +140,20 @@ TEST(Picture, ReportsTheChangedArea) {
   EXPECT_EQ(changed[2], QRect(QPoint(8, 6), QPoint(29, 6)));
 }
 
+TEST(Picture, FilledRectangleIsCutAtTheEdge) {
+  Picture picture(20, 10);
+  picture.Fill(Qt::gray);
+  std::vector<QRect> changed;
+  picture.SetChangedCallback([&](QRect r) { changed.push_back(r); });
+  picture.FillRect(QRect(-5, 4, 40, 3), Qt::white);
+  picture.FillRect(QRect(30, 0, 5, 5), Qt::white);  // wholly outside: nothing
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(picture.Image().pixelColor(x, y), y >= 4 && y < 7 ? Qt::white : Qt::gray)
+          << x << "," << y;
+  EXPECT_EQ(changed, std::vector<QRect>{QRect(0, 4, 20, 3)});
+}
+
 TEST(Picture, TextOnAnOpaqueWhiteBoxCutAtTheEdge) {
   Picture picture(40, 20);
   picture.Fill(Qt::gray);

@@ -1,0 +1,138 @@
+// The exact solution at the run's steps: z_{k+s} = exp(A s h) z_k on the augmented state,
+// in double for every evaluated step and, at a few hundred checkpoints, in extended
+// precision from its own exponential, so that the double result can be checked.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/columns.h"
+#include "analysis/companion.h"
+#include "analysis/interval_map.h"
+#include "engine/numbers.h"
+
+namespace torvik::analysis {
+
+namespace {
+
+constexpr std::int64_t kCheckpoints = 256;
+constexpr const char* kUnavailable = "Точное решение недоступно: ";
+constexpr const char* kOutOfRange = "значения вне диапазона чисел double";
+
+template <class T>
+bool AllFinite(const std::vector<T>& z) {
+  return std::all_of(z.begin(), z.end(), [](T v) { return std::isfinite(static_cast<double>(v)); });
+}
+
+// y' of the scaled state: the next entry, or for a first-order equation the summator.
+long double Derivative(const LoadedEquation& equation, int k, const std::vector<long double>& w) {
+  if (w.size() > 1) return std::ldexp(w[1], k);
+  return static_cast<long double>(equation.Coef[0]) * w[0] + equation.RightSide;
+}
+
+// Evenly spaced steps: every step up to the limit, else a stride that leaves at least
+// kSamplesPerColumn steps in the last column, which is half as wide as the others.
+std::int64_t SampleStride(std::int64_t n, int width, std::int64_t everyStepLimit) {
+  if (n <= everyStepLimit) return 1;
+  const std::int64_t perFullColumn = 2 * (kSamplesPerColumn + 1);
+  return std::max<std::int64_t>(1, n / (perFullColumn * std::max(width, 1)));
+}
+
+}  // namespace
+
+ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::int32_t stepCount,
+                           int width, const AnalysisOptions& options) {
+  ExactSolution result;
+  if (const auto problem = EquationProblem(equation, period)) {
+    result.reason = kUnavailable + *problem;
+    return result;
+  }
+  width = std::clamp(width, 0, kClearedColumns);
+  const std::int64_t n = std::max(stepCount, 0);
+  const std::int64_t stride = SampleStride(n, width, options.everyStepLimit);
+  result.stride = stride;
+  result.sampled = stride > 1;
+
+  const int k = ScaleExponent(equation);
+  std::vector<double> z = InitialState<double>(equation, k);
+  double largest = std::fabs(z[0]);
+  // Every checkpoint is an evaluated step.
+  const std::int64_t checkStride = stride * std::max<std::int64_t>(1, n / stride / kCheckpoints);
+  std::vector<double> checked;
+  checked.reserve(static_cast<std::size_t>(n / checkStride));
+  if (n > 0) {
+    IntervalMap<double> map(equation, k, static_cast<long double>(period) * stride);
+    const std::vector<std::int64_t> starts = ColumnStarts(stepCount, width);
+    std::size_t column = 0;
+    std::int64_t untilCheck = checkStride / stride;
+    for (std::int64_t i = stride; i <= n; i += stride) {
+      map.Apply(z);
+      while (starts[column + 1] <= i) ++column;
+      const double y = z[0];
+      double& peak = result.envelope[column];
+      if (std::fabs(peak) < std::fabs(y)) peak = y;
+      if (--untilCheck == 0) {
+        checked.push_back(y);
+        untilCheck = checkStride / stride;
+      }
+    }
+    for (const double peak : result.envelope) largest = std::max(largest, std::fabs(peak));
+  }
+
+  // The same checkpoints in extended precision from an exponential of their own.
+  double worst = 0;
+  double scale = largest;
+  bool finite = AllFinite(z) && std::isfinite(largest);
+  if (!checked.empty()) {
+    IntervalMap<long double> map(equation, k, static_cast<long double>(period) * checkStride);
+    std::vector<long double> x = InitialState<long double>(equation, k);
+    for (const double y : checked) {
+      map.Apply(x);
+      const auto exact = static_cast<double>(x[0]);
+      finite = finite && std::isfinite(exact);
+      worst = std::max(worst, std::fabs(y - exact));
+      scale = std::max(scale, std::fabs(exact));
+    }
+  }
+
+  // The phase trajectory in extended precision, rounded once.
+  const std::int64_t phaseStride = PhaseStride(n);
+  {
+    std::vector<long double> x = InitialState<long double>(equation, k);
+    result.phase.reserve(static_cast<std::size_t>(n / phaseStride + 1));
+    result.phase.push_back(
+        {0, static_cast<double>(x[0]), static_cast<double>(Derivative(equation, k, x))});
+    if (n > 0) {
+      IntervalMap<long double> map(equation, k, static_cast<long double>(period) * phaseStride);
+      for (std::int64_t step = phaseStride; step <= n; step += phaseStride) {
+        map.Apply(x);
+        const PhasePoint point{step, static_cast<double>(x[0]),
+                               static_cast<double>(Derivative(equation, k, x))};
+        finite = finite && std::isfinite(point.y) && std::isfinite(point.dy);
+        result.phase.push_back(point);
+      }
+    }
+  }
+
+  result.largest = largest;
+  result.discrepancy = scale > 0 ? worst / scale : 0;
+  if (!finite) {
+    result.reason = std::string(kUnavailable) + kOutOfRange;
+  } else if (!(result.discrepancy <= kTrustTolerance)) {
+    const char sep = options.decimalSeparator;
+    result.reason = std::string(kUnavailable) + "расхождение двойной и расширенной точности " +
+                    FormatGeneral(result.discrepancy, sep) + " больше " +
+                    FormatGeneral(kTrustTolerance, sep);
+  } else {
+    result.trusted = true;
+    return result;
+  }
+  // Values that cannot be trusted are not handed on.
+  result.envelope.fill(0);
+  result.phase.clear();
+  return result;
+}
+
+}  // namespace torvik::analysis

@@ -1,0 +1,145 @@
+#include "app/view_data.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/integrator.h"
+#include "engine/numbers.h"
+
+namespace torvik::app {
+
+std::vector<ColumnSteps> StepsOfColumns(std::int32_t stepCount, int width) {
+  std::vector<ColumnSteps> steps(static_cast<std::size_t>(std::max(width, 0)) + 1);
+  if (stepCount <= 0 || width <= 0) return steps;
+  // The column of a step never falls as the step grows, so the first step of each column
+  // is found by bisection: a few thousand evaluations of the rule at any step count.
+  const auto firstStepFrom = [&](int column) {
+    std::int64_t low = 1;
+    std::int64_t high = std::int64_t{stepCount} + 1;
+    while (low < high) {
+      const std::int64_t mid = low + (high - low) / 2;
+      if (ColumnIndex(static_cast<std::int32_t>(mid), stepCount, width) < column)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    return low;
+  };
+  std::int64_t first = firstStepFrom(0);
+  for (int c = 0; c <= width; ++c) {
+    const std::int64_t next = firstStepFrom(c + 1);
+    steps[static_cast<std::size_t>(c)] = {first, next - 1};
+    first = next;
+  }
+  return steps;
+}
+
+double ColumnTime(const RunResult& run, int column) {
+  if (run.Width <= 0) return 0;
+  return static_cast<double>(column) / run.Width *
+         (static_cast<double>(run.StepCount) * run.Period);
+}
+
+std::vector<QPointF> ColumnPoints(const RunResult& run, const std::vector<ColumnSteps>& steps,
+                                  const std::vector<double>& envelope) {
+  std::vector<QPointF> points;
+  const int last = std::min(
+      {run.Width, static_cast<int>(steps.size()) - 1, static_cast<int>(envelope.size()) - 1});
+  points.reserve(static_cast<std::size_t>(std::max(last, 0)));
+  for (int c = 1; c <= last; ++c) {
+    if (steps[static_cast<std::size_t>(c)].Empty()) continue;
+    points.emplace_back(ColumnTime(run, c), envelope[static_cast<std::size_t>(c)]);
+  }
+  return points;
+}
+
+std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<ColumnSteps>& steps) {
+  const int width = std::clamp(run.Width, 0, kLevelCount - 1);
+  return ColumnPoints(
+      run, steps, std::vector<double>(run.ColumnPeak.begin(), run.ColumnPeak.begin() + width + 1));
+}
+
+QString LegendText(const RunResult& run, char decimalSeparator) {
+  const QString method = run.method == Method::Rectangle ? QStringLiteral("Прямоугольник")
+                                                         : QStringLiteral("Трапеция");
+  return QStringLiteral("%1, h = %2, N = %3")
+      .arg(method, QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
+      .arg(run.StepCount);
+}
+
+namespace {
+
+// 1, 2 or 5 times a power of ten, the smallest of them at least `raw` (> 0).
+double RoundStep(double raw) {
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= raw * (1 - 1e-12)) return factor * power;
+  }
+  return 10 * power;
+}
+
+}  // namespace
+
+std::vector<double> RoundTicks(double low, double high, int most) {
+  if (!(high > low) || !std::isfinite(high - low) || most < 1) return {};
+  const double step = RoundStep((high - low) / most);
+  const double slack = step * 1e-9;
+  const double firstIndex = std::ceil((low - slack) / step);
+  const double lastIndex = std::floor((high + slack) / step);
+  std::vector<double> ticks;
+  for (double k = firstIndex; k <= lastIndex; ++k) {
+    // k·step rather than a running sum, so no error gathers along the axis.
+    const double value = k * step;
+    ticks.push_back(std::abs(value) < slack ? 0.0 : value);
+  }
+  return ticks;
+}
+
+std::pair<double, double> RoundRange(double low, double high, int most) {
+  if (!(high > low)) {
+    const double half = low != 0 ? std::abs(low) / 2 : 1;
+    low -= half;
+    high += half;
+  }
+  const double step = RoundStep((high - low) / std::max(most, 1));
+  return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step};
+}
+
+std::string RoundTripNumber(double value) {
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  return std::string(buffer, result.ptr);
+}
+
+std::string EnvelopeCsv(const std::vector<RunResult>& runs, const std::vector<double>& exact) {
+  std::string text = "column,t_first,t_last";
+  for (std::size_t r = 1; r <= runs.size(); ++r) text += ",peak_" + std::to_string(r);
+  text += ",exact\n";
+  if (runs.empty()) return text;
+
+  const RunResult& last = runs.back();
+  const std::vector<ColumnSteps> steps = StepsOfColumns(last.StepCount, last.Width);
+  for (int c = 1; c <= last.Width; ++c) {
+    const ColumnSteps& span = steps[static_cast<std::size_t>(c)];
+    text += std::to_string(c);
+    if (span.Empty()) {
+      text += ",,";
+    } else {
+      // k·h for each step k, as the run's time of that step.
+      text += ',' + RoundTripNumber(static_cast<double>(span.first) * last.Period);
+      text += ',' + RoundTripNumber(static_cast<double>(span.last) * last.Period);
+    }
+    for (const RunResult& run : runs) {
+      text += ',';
+      if (c <= run.Width) text += RoundTripNumber(run.ColumnPeak[static_cast<std::size_t>(c)]);
+    }
+    text += ',';
+    if (static_cast<std::size_t>(c) < exact.size())
+      text += RoundTripNumber(exact[static_cast<std::size_t>(c)]);
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace torvik::app

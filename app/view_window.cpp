@@ -1,0 +1,335 @@
+#include "app/view_window.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QShortcut>
+#include <QSvgGenerator>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "app/appearance.h"
+#include "app/chart_view.h"
+#include "app/error_report.h"
+#include "app/round_axis.h"
+#include "app/view_data.h"
+#include "engine/errors.h"
+#include "engine/numbers.h"
+#include "equations/whole_file_writer.h"
+#include "ui_view_window.h"
+
+using torvik::RunResult;
+using torvik::app::Guarded;
+namespace app = torvik::app;
+
+namespace {
+
+constexpr int kMostRangeSteps = 10;  // round steps that span an axis fitted to its curves
+
+// The first run is red, as on the main window's picture; the others take these in turn.
+const std::array<QColor, 8> kRunColours{
+    QColor(Qt::red),     QColor(0, 0, 200),   QColor(0, 140, 0),   QColor(190, 0, 190),
+    QColor(230, 120, 0), QColor(0, 150, 150), QColor(120, 70, 20), QColor(Qt::black)};
+const QColor kExactColour(60, 60, 60);
+
+struct Bounds {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  void Add(double value) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  bool Empty() const { return low > high; }
+};
+
+QLineSeries* AddSeries(QChart* chart, const QString& name, const QPen& pen,
+                       const std::vector<QPointF>& points) {
+  auto* series = new QLineSeries(chart);
+  series->setName(name);
+  series->setPen(pen);
+  series->replace(QList<QPointF>(points.begin(), points.end()));
+  chart->addSeries(series);
+  for (QAbstractAxis* axis : chart->axes()) series->attachAxis(axis);
+  return series;
+}
+
+void SetUpChart(TChartView* view, char decimalSeparator, const QString& xTitle,
+                const QString& yTitle) {
+  QChart* chart = view->chart();
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  auto* x = new TRoundAxis(decimalSeparator, chart);
+  auto* y = new TRoundAxis(decimalSeparator, chart);
+  x->setTitleText(xTitle);
+  y->setTitleText(yTitle);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+}
+
+QChart* Cleared(TChartView* view) {
+  QChart* chart = view->chart();
+  chart->removeAllSeries();
+  chart->setTitle({});
+  return chart;
+}
+
+// Fits the chart to what it shows: x as given, y widened to round ticks.
+void FitView(TChartView* view, Bounds x, Bounds y) {
+  if (x.Empty() || !(x.high > x.low)) x = {0, 1};
+  if (y.Empty()) y = {-1, 1};
+  const auto [low, high] = app::RoundRange(y.low, y.high, kMostRangeSteps);
+  view->SetWholeView(x.low, x.high, low, high);
+}
+
+}  // namespace
+
+TViewWindow::TViewWindow(char decimalSeparator, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ui_(std::make_unique<Ui::TViewWindow>()),
+      decimalSeparator_(decimalSeparator),
+      analyser_(&app::AnalyseForView) {
+  ui_->setupUi(this);
+  app::SetUpWindowLook(this, app::MainBackgroundColor());
+  app::ApplySkin(this, QStringLiteral("Golden"));
+
+  SetUpChart(ui_->ChartView1, decimalSeparator_, QStringLiteral("t"), QStringLiteral("y"));
+  SetUpChart(ui_->ChartView2, decimalSeparator_, QStringLiteral("y"), QStringLiteral("y'"));
+  FitView(ui_->ChartView1, {}, {});
+  FitView(ui_->ChartView2, {}, {});
+
+  connect(ui_->Button1, &QAbstractButton::clicked, this, &TViewWindow::Button1Click);
+  connect(ui_->Button2, &QAbstractButton::clicked, this, &TViewWindow::Button2Click);
+  connect(ui_->Button3, &QAbstractButton::clicked, this, &TViewWindow::Button3Click);
+  auto* copy = new QShortcut(QKeySequence::Copy, this);
+  connect(copy, &QShortcut::activated, this, &TViewWindow::CopyChart);
+
+  const auto readout = [this](TChartView* view, const QString& xName, const QString& yName) {
+    connect(view, &TChartView::CursorMoved, this,
+            [=, this](QPointF position) { ShowCursor(view, position, xName, yName); });
+    connect(view, &TChartView::CursorLeft, ui_->StatusBar1, &QLabel::clear);
+  };
+  readout(ui_->ChartView1, QStringLiteral("t"), QStringLiteral("y"));
+  readout(ui_->ChartView2, QStringLiteral("y"), QStringLiteral("y'"));
+}
+
+TViewWindow::~TViewWindow() = default;
+
+void TViewWindow::SetFileNameProvider(FileNameProvider provider) {
+  fileNameProvider_ = std::move(provider);
+}
+
+void TViewWindow::SetAnalyser(Analyser analyser) {
+  analyser_ = std::move(analyser);
+}
+
+TChartView* TViewWindow::EnvelopeView() const {
+  return ui_->ChartView1;
+}
+
+TChartView* TViewWindow::PhaseView() const {
+  return ui_->ChartView2;
+}
+
+QString TViewWindow::AnalysisText() const {
+  return ui_->Label1->text();
+}
+
+QString TViewWindow::CursorText() const {
+  return ui_->StatusBar1->text();
+}
+
+void TViewWindow::ShowRun(const RunResult& run) {
+  if (run.mode == torvik::DisplayMode::Redraw) runs_.clear();
+  runs_.push_back(run);
+  stale_ = true;
+  if (isVisible()) Refresh();
+}
+
+void TViewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) Refresh();
+}
+
+void TViewWindow::Refresh() {
+  stale_ = false;
+  analysis_ = runs_.empty() ? app::ViewAnalysis{} : analyser_(runs_.back(), decimalSeparator_);
+  ui_->Label1->setText(analysis_.line);
+  ui_->StatusBar1->clear();
+  FillEnvelopeChart();
+  FillPhaseChart();
+}
+
+void TViewWindow::FillEnvelopeChart() {
+  QChart* chart = Cleared(ui_->ChartView1);
+  Bounds x;
+  Bounds y;
+  const auto addPoints = [&y](const std::vector<QPointF>& points) {
+    for (const QPointF& p : points) y.Add(p.y());
+  };
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const RunResult& run = runs_[r];
+    const auto steps = app::StepsOfColumns(run.StepCount, run.Width);
+    const std::vector<QPointF> points = app::EnvelopePoints(run, steps);
+    addPoints(points);
+    const double span = run.StepCount > 0 ? static_cast<double>(run.StepCount) * run.Period : 0;
+    x.Add(std::min(0.0, span));
+    x.Add(std::max(0.0, span));
+    AddSeries(chart, app::LegendText(run, decimalSeparator_),
+              QPen(kRunColours[r % kRunColours.size()], 2), points);
+    if (r + 1 == runs_.size() && !analysis_.exactEnvelope.empty()) {
+      const auto exact = app::ColumnPoints(run, steps, analysis_.exactEnvelope);
+      addPoints(exact);
+      AddSeries(chart, QStringLiteral("Точное решение"), QPen(kExactColour, 1.5, Qt::DashLine),
+                exact);
+    }
+  }
+  if (!runs_.empty() && runs_.back().StepCount <= 0)
+    chart->setTitle(QStringLiteral("Шагов нет (N = %1): график пуст").arg(runs_.back().StepCount));
+  FitView(ui_->ChartView1, x, y);
+}
+
+void TViewWindow::FillPhaseChart() {
+  QChart* chart = Cleared(ui_->ChartView2);
+  Bounds x;
+  Bounds y;
+  const auto add = [&](const QString& name, const QPen& pen, const std::vector<QPointF>& points) {
+    for (const QPointF& p : points) {
+      x.Add(p.x());
+      y.Add(p.y());
+    }
+    AddSeries(chart, name, pen, points);
+  };
+  if (!runs_.empty()) {
+    const RunResult& run = runs_.back();
+    std::vector<QPointF> points;
+    points.reserve(run.phase.size());
+    for (const torvik::PhasePoint& p : run.phase) points.emplace_back(p.y, p.dy);
+    if (points.empty())
+      chart->setTitle(QStringLiteral("Траектория счёта записывается, пока открыто это окно"));
+    else
+      add(app::LegendText(run, decimalSeparator_), QPen(kRunColours[0], 2), points);
+    if (!analysis_.exactPhase.empty())
+      add(QStringLiteral("Точное решение"), QPen(kExactColour, 1.5, Qt::DashLine),
+          analysis_.exactPhase);
+  }
+  if (!x.Empty()) {
+    const auto [low, high] = app::RoundRange(x.low, x.high, kMostRangeSteps);
+    x = {low, high};
+  }
+  FitView(ui_->ChartView2, x, y);
+}
+
+void TViewWindow::ShowCursor(TChartView* view, QPointF position, const QString& xName,
+                             const QString& yName) {
+  QChart* chart = view->chart();
+  const QPointF scenePosition = view->mapToScene(position.toPoint());
+  double best = std::numeric_limits<double>::infinity();
+  QPointF nearest;
+  QString name;
+  for (QAbstractSeries* abstract : chart->series()) {
+    auto* series = qobject_cast<QXYSeries*>(abstract);
+    if (!series || !series->isVisible()) continue;
+    for (const QPointF& point : series->points()) {
+      const QPointF offset = chart->mapToPosition(point, series) - scenePosition;
+      const double distance = QPointF::dotProduct(offset, offset);
+      if (distance < best) {
+        best = distance;
+        nearest = point;
+        name = series->name();
+      }
+    }
+  }
+  if (!std::isfinite(best)) {
+    ui_->StatusBar1->clear();
+    return;
+  }
+  const auto number = [this](double value) {
+    return QString::fromStdString(torvik::FormatGeneral(value, decimalSeparator_));
+  };
+  ui_->StatusBar1->setText(QStringLiteral("%1: %2 = %3, %4 = %5")
+                               .arg(name, xName, number(nearest.x()), yName, number(nearest.y())));
+}
+
+TChartView* TViewWindow::CurrentView() const {
+  return ui_->PageControl1->currentIndex() == 1 ? ui_->ChartView2 : ui_->ChartView1;
+}
+
+QImage TViewWindow::ChartImage() const {
+  return CurrentView()->grab().toImage();
+}
+
+void TViewWindow::CopyChart() {
+  QGuiApplication::clipboard()->setImage(ChartImage());
+}
+
+QString TViewWindow::AskFileName(SaveKind kind) {
+  if (fileNameProvider_) return fileNameProvider_(kind);
+  struct Choice {
+    QString filter;
+    QString suffix;
+  };
+  const Choice choice =
+      kind == SaveKind::Png ? Choice{QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("png")}
+      : kind == SaveKind::Svg ? Choice{QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("svg")}
+                              : Choice{QStringLiteral("Данные CSV (*.csv)"), QStringLiteral("csv")};
+  // Qt's own dialog, which asks before it replaces a file.
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(choice.filter);
+  dialog.setDefaultSuffix(choice.suffix);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+void TViewWindow::Save(SaveKind kind) {
+  Guarded(this, [this, kind] {
+    const QString fileName = AskFileName(kind);
+    if (fileName.isEmpty()) return;
+    // Everything is put together before the file is touched, and the file takes its place
+    // only whole: a failed save leaves what was there.
+    QByteArray bytes;
+    if (kind == SaveKind::Csv) {
+      bytes = QByteArray::fromStdString(app::EnvelopeCsv(runs_, analysis_.exactEnvelope));
+    } else {
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (kind == SaveKind::Png) {
+        if (!ChartImage().save(&buffer, "PNG"))
+          throw torvik::FileError("Cannot write file \"" + fileName.toStdString() +
+                                  "\". The picture cannot be encoded as PNG.");
+      } else {
+        TChartView* view = CurrentView();
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(view->size());
+        svg.setViewBox(QRect(QPoint(0, 0), view->size()));
+        svg.setTitle(windowTitle());
+        QPainter painter(&svg);
+        view->render(&painter);
+      }
+    }
+    torvik::equations::WholeFileWriter file(fileName);
+    file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file.Commit();
+  });
+}
+
+void TViewWindow::Button1Click() {
+  Save(SaveKind::Png);
+}
+
+void TViewWindow::Button2Click() {
+  Save(SaveKind::Svg);
+}
+
+void TViewWindow::Button3Click() {
+  Save(SaveKind::Csv);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The view window, "Интегратор V7: график": the finished runs on a real time axis with
+// the exact solution beside them, zoom, pan and a cursor readout, the phase portrait,
+// and saving as PNG, SVG and CSV. It reads run results only; the main window hands each
+// finished run to ShowRun and opens, raises and closes this window.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/view_analysis.h"
+#include "engine/run_result.h"
+
+namespace Ui {
+class TViewWindow;
+}
+class QChart;
+class QXYSeries;
+class TChartView;
+
+class TViewWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TViewWindow(char decimalSeparator, QWidget* parent = nullptr);
+  ~TViewWindow() override;
+
+  // A finished run: in Redraw mode it replaces the runs shown, in Overlay mode it joins
+  // them. While the window is hidden the charts are brought up to date when it is shown.
+  void ShowRun(const torvik::RunResult& run);
+  const std::vector<torvik::RunResult>& Runs() const { return runs_; }
+
+  enum class SaveKind { Png, Svg, Csv };
+  // Asks for the name of the file to save; empty means cancelled. Tests put their own in
+  // place of Qt's dialog.
+  using FileNameProvider = std::function<QString(SaveKind)>;
+  void SetFileNameProvider(FileNameProvider provider);
+  using Analyser = std::function<torvik::app::ViewAnalysis(const torvik::RunResult&, char)>;
+  void SetAnalyser(Analyser analyser);
+
+  TChartView* EnvelopeView() const;
+  TChartView* PhaseView() const;
+  QString AnalysisText() const;
+  QString CursorText() const;
+  // The chart of the current tab as a picture: what PNG saves and Ctrl+C copies.
+  QImage ChartImage() const;
+
+ public slots:
+  void Button1Click();  // "Сохранить как PNG…"
+  void Button2Click();  // "Сохранить как SVG…"
+  void Button3Click();  // "Сохранить данные (CSV)…"
+  void CopyChart();     // Ctrl+C
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Refresh();
+  void FillEnvelopeChart();
+  void FillPhaseChart();
+  void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName);
+  TChartView* CurrentView() const;
+  QString AskFileName(SaveKind kind);
+  void Save(SaveKind kind);
+
+  std::unique_ptr<Ui::TViewWindow> ui_;
+  char decimalSeparator_;
+  std::vector<torvik::RunResult> runs_;  // since the last Redraw-mode run
+  torvik::app::ViewAnalysis analysis_;   // of the last run
+  bool stale_ = false;                   // runs_ changed while hidden
+  FileNameProvider fileNameProvider_;
+  Analyser analyser_;
+};

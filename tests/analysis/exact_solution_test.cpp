@@ -1,0 +1,115 @@
+// The exact envelope and phase trajectory against closed forms, the trust check, sampling
+// of long runs and the outcomes for inputs that cannot be solved.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis_fixtures.h"
+
+namespace torvik::analysis {
+namespace {
+
+using testing::EnvelopeOf;
+using testing::Equation;
+using testing::RelativeDifference;
+using Function = std::function<long double(long double)>;
+
+constexpr int kWidth = 494;
+
+struct ClosedForm {
+  const char* name;
+  LoadedEquation equation;
+  double period;
+  std::int32_t steps;
+  Function y;
+  Function dy;
+};
+
+// y = sum of exp(-k t), k = 1..10: the equation is prod (D + k) y = 0.
+LoadedEquation OrderTenEquation() {
+  std::vector<long double> poly{1};  // coefficients of prod (x + k), lowest first
+  for (int k = 1; k <= 10; ++k) {
+    std::vector<long double> next(poly.size() + 1);
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      next[i] += poly[i] * k;
+      next[i + 1] += poly[i];
+    }
+    poly = next;
+  }
+  LoadedEquation equation;
+  equation.MaxLvl = 9;
+  for (int i = 0; i < 10; ++i) {
+    equation.Coef[i] = static_cast<double>(-poly[i]);
+    long double derivative = 0;
+    for (int k = 1; k <= 10; ++k) derivative += std::pow(static_cast<long double>(-k), i);
+    equation.Initial[i] = static_cast<double>(derivative);
+  }
+  return equation;
+}
+
+long double SumOfExponentials(long double t, int derivative) {
+  long double sum = 0;
+  for (int k = 1; k <= 10; ++k)
+    sum += std::pow(static_cast<long double>(-k), derivative) * std::exp(-k * t);
+  return sum;
+}
+
+const long double kOmega = std::sqrt(3.96L);
+
+std::vector<ClosedForm> ClosedForms() {
+  return {
+      {"OscillatorCosine", Equation({-1, 0}, {1, 0}), 1e-3, 10000,
+       [](long double t) { return std::cos(t); }, [](long double t) { return -std::sin(t); }},
+      {"FirstOrderWithRightSide", Equation({-2}, {0}, 4), 1e-3, 5000,
+       [](long double t) { return 2 - 2 * std::exp(-2 * t); },
+       [](long double t) { return 4 * std::exp(-2 * t); }},
+      {"DampedOscillator", Equation({-4, -0.4}, {1, 0}), 1e-3, 20000,
+       [](long double t) {
+         return std::exp(-0.2L * t) * (std::cos(kOmega * t) + 0.2L / kOmega * std::sin(kOmega * t));
+       },
+       [](long double t) { return -std::exp(-0.2L * t) * (4 / kOmega) * std::sin(kOmega * t); }},
+      {"TripleRootTSquaredExp", Equation({-1, -3, -3}, {0, 0, 2}), 1e-3, 15000,
+       [](long double t) { return t * t * std::exp(-t); },
+       [](long double t) { return (2 * t - t * t) * std::exp(-t); }},
+      {"OrderTenKnownRoots", OrderTenEquation(), 1e-3, 10000,
+       [](long double t) { return SumOfExponentials(t, 0); },
+       [](long double t) { return SumOfExponentials(t, 1); }},
+      {"RightSideOnly", Equation({0}, {0}, 5), 0.5, 4, [](long double t) { return 5 * t; },
+       [](long double) { return 5.0L; }},
+      {"Growth", Equation({1}, {1}), 1e-3, 5000, [](long double t) { return std::exp(t); },
+       [](long double t) { return std::exp(t); }},
+  };
+}
+
+class ExactClosedForm : public ::testing::TestWithParam<ClosedForm> {};
+
+TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
+  const ClosedForm& c = GetParam();
+  const ExactSolution exact = SolveExactly(c.equation, c.period, c.steps, kWidth);
+  ASSERT_TRUE(exact.trusted) << exact.reason;
+  EXPECT_FALSE(exact.sampled);
+  EXPECT_LE(RelativeDifference(exact.envelope, EnvelopeOf(c.y, c.period, c.steps, kWidth), kWidth),
+            1e-9);
+
+  ASSERT_EQ(exact.phase.size(), static_cast<std::size_t>(c.steps / PhaseStride(c.steps) + 1));
+  double largest = 0;
+  double difference = 0;
+  for (const PhasePoint& point : exact.phase) {
+    const long double t = static_cast<long double>(point.step) * c.period;
+    largest = std::max({largest, std::fabs(point.y), std::fabs(point.dy)});
+    difference = std::max({difference, static_cast<double>(std::fabs(point.y - c.y(t))),
+                           static_cast<double>(std::fabs(point.dy - c.dy(t)))});
+  }
+  EXPECT_LE(difference, 1e-9 * largest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Analysis, ExactClosedForm, ::testing::ValuesIn(ClosedForms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torvik::analysis

@@ -1,0 +1,116 @@
+// The analysis of real engine runs: the run's error and its measured order, the rerun
+// against the engine's own run at h/2, and that analysing leaves the run as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "analysis/measured_order.h"
+#include "engine/integrator.h"
+#include "engine_fakes.h"
+
+namespace torvik::analysis {
+namespace {
+
+using torvik::testing::FakeHost;
+using torvik::testing::FakeRows;
+
+const FakeRows kOscillator{{"0", "-1", "1"}, {"1", "0", "0"}};
+const FakeRows kDecay{{"0", "-2", "0"}, {"-1", "4", "0"}};  // y' = -2y + 4, y = 2 - 2 exp(-2t)
+
+struct EngineRun {
+  FakeHost host;
+  Integrator integrator;
+
+  EngineRun(const FakeRows& rows, const std::string& step, const std::string& steps, int method)
+      : integrator(rows, host) {
+    host.step = step;
+    host.stepCount = steps;
+    host.method = method;
+    host.recordPhase = true;
+    EXPECT_EQ(integrator.Calculate(), RunOutcome::Finished);
+  }
+  const RunResult& Result() const { return integrator.LastResult(); }
+};
+
+TEST(RunAnalysis, LeavesRunAndStateUntouched) {
+  EngineRun run(kOscillator, "0,001", "10000", 1);
+  const IntegrationState state = run.integrator.State();
+  const RunResult result = run.Result();
+  const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+  ASSERT_TRUE(analysis.exact.trusted);
+  EXPECT_EQ(std::memcmp(&state, &run.integrator.State(), sizeof state), 0);
+  const RunResult& after = run.Result();
+  EXPECT_EQ(after.ColumnPeak, result.ColumnPeak);
+  EXPECT_EQ(std::memcmp(&after.equation, &result.equation, sizeof result.equation), 0);
+  EXPECT_EQ(after.YRange, result.YRange);
+  EXPECT_EQ(after.StartSummator, result.StartSummator);
+  ASSERT_EQ(after.phase.size(), result.phase.size());
+  EXPECT_EQ(std::memcmp(after.phase.data(), result.phase.data(),
+                        result.phase.size() * sizeof(PhasePoint)),
+            0);
+}
+
+TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
+  for (const int method : {0, 1}) {
+    EngineRun run(kOscillator, "0,0005", "20000", method);
+    const auto replay = ReplayEnvelope(run.Result(), 0.0005, 20000);
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(*replay, run.Result().ColumnPeak);
+  }
+}
+
+struct OrderCase {
+  const char* name;
+  FakeRows rows;
+  int method;
+  double order;  // as measured
+  // The envelope's error falls at the same order only where y keeps its sign: in a
+  // column where y changes sign, the signed peak may come from either end.
+  bool envelopeFalls;
+};
+
+class MeasuredRunOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(MeasuredRunOrder, ErrorFallsWithStepAtMeasuredOrder) {
+  const OrderCase& c = GetParam();
+  double previous = 0;
+  double previousEnvelope = 0;
+  for (const auto& [step, steps] :
+       {std::pair{"0,004", "2500"}, {"0,002", "5000"}, {"0,001", "10000"}}) {
+    SCOPED_TRACE(step);
+    EngineRun run(c.rows, step, steps, c.method);
+    const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+    ASSERT_TRUE(analysis.error);
+    ASSERT_TRUE(analysis.measuredOrder);
+    const MeasuredOrder& measured = *analysis.measuredOrder;
+    ASSERT_TRUE(measured.order) << measured.reason;
+    EXPECT_NEAR(*measured.order, c.order, 0.05);
+    if (previous > 0) {
+      EXPECT_NEAR(std::log2(previous / measured.errorStep), c.order, 0.05);
+    }
+    if (c.envelopeFalls && previousEnvelope > 0) {
+      EXPECT_NEAR(std::log2(previousEnvelope / analysis.error->absolute), c.order, 0.05);
+    }
+    previous = measured.errorStep;
+    previousEnvelope = analysis.error->absolute;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, MeasuredRunOrder,
+    ::testing::Values(OrderCase{"OscillatorRectangle", kOscillator, 0, 1, false},
+                      OrderCase{"OscillatorTrapezoid", kOscillator, 1, 1, false},
+                      OrderCase{"DecayRectangle", kDecay, 0, 1, true},
+                      OrderCase{"DecayTrapezoid", kDecay, 1, 1, true},
+                      // The first step feeds the right summator here (y'' = -y = 0 at the start),
+                      // and the trapezoid rule is still of order 1: each increment averages the
+                      // inputs of this and the previous step, not of this step and the next.
+                      OrderCase{"TrapezoidWithoutFirstStepQuirk",
+                                FakeRows{{"0", "-1", "0"}, {"1", "0", "1"}}, 1, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torvik::analysis

@@ -1,0 +1,479 @@
+// The view window as a user tries it, on made-up run results of known values: it follows
+// a run on the run's own time axis, keeps Overlay runs apart, reads out the point under
+// the mouse, zooms, pans and goes back with Home, and saves PNG, SVG and CSV that read
+// back, or says why it could not, leaving nothing behind.
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "app/chart_view.h"
+#include "app/round_axis.h"
+#include "app/view_data.h"
+#include "app/view_window.h"
+#include "engine/integrator.h"
+#include "engine/numbers.h"
+#include "message_box_watcher.h"
+#include "program_windows.h"
+#include "window_driver.h"
+
+using torvik::DisplayMode;
+using torvik::Method;
+using torvik::RunResult;
+namespace app = torvik::app;
+
+namespace {
+
+constexpr int kWidth = 494;
+
+// A run whose envelope is amplitude·cos t on the columns its steps reach.
+RunResult MadeUpRun(std::int32_t steps, double period, Method method = Method::Rectangle,
+                    DisplayMode mode = DisplayMode::Redraw, double amplitude = 1) {
+  RunResult run;
+  run.StepCount = steps;
+  run.Period = period;
+  run.method = method;
+  run.mode = mode;
+  run.Width = kWidth;
+  run.HasPlot = true;
+  const auto columns = app::StepsOfColumns(steps, kWidth);
+  for (int c = 1; c <= kWidth; ++c) {
+    if (!columns[static_cast<std::size_t>(c)].Empty())
+      run.ColumnPeak[static_cast<std::size_t>(c)] = amplitude * std::cos(app::ColumnTime(run, c));
+  }
+  run.YRange = amplitude;
+  return run;
+}
+
+// An analysis whose exact envelope is nine tenths of the run's.
+app::ViewAnalysis MadeUpAnalysis(const RunResult& run, char) {
+  app::ViewAnalysis analysis;
+  for (int c = 0; c <= run.Width; ++c)
+    analysis.exactEnvelope.push_back(0.9 * run.ColumnPeak[static_cast<std::size_t>(c)]);
+  analysis.exactPhase = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+  analysis.line = QStringLiteral("Наибольшая ошибка 0,1");
+  return analysis;
+}
+
+QValueAxis* Axis(TChartView* view, Qt::Orientation orientation) {
+  return qobject_cast<QValueAxis*>(view->chart()->axes(orientation).first());
+}
+
+QList<QLineSeries*> Series(TChartView* view) {
+  QList<QLineSeries*> all;
+  for (QAbstractSeries* series : view->chart()->series()) all << qobject_cast<QLineSeries*>(series);
+  return all;
+}
+
+// Where the chart draws `value` of `series`, in the view's coordinates.
+QPoint ViewPosition(TChartView* view, QPointF value, QAbstractSeries* series) {
+  return view->mapFromScene(view->chart()->mapToPosition(value, series));
+}
+
+double ParseDouble(const QByteArray& text) {
+  double value = std::nan("");
+  std::from_chars(text.constData(), text.constData() + text.size(), value);
+  return value;
+}
+
+}  // namespace
+
+class ViewWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    window_ = std::make_unique<TViewWindow>(',');
+    window_->SetAnalyser(&MadeUpAnalysis);
+    window_->resize(820, 600);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    view_ = window_->EnvelopeView();
+  }
+  void cleanup() { window_.reset(); }
+
+  void StepsOfColumnsFollowTheRunsRule_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::newRow("100000 steps, column 0") << 100000 << 0 << qint64{1} << qint64{101};
+    QTest::newRow("100000 steps, column 1") << 100000 << 1 << qint64{102} << qint64{303};
+    QTest::newRow("100000 steps, last column") << 100000 << 494 << qint64{99899} << qint64{100000};
+    // Ties go to the even column: steps 3, 4 and 5 of 988 fall into column 2.
+    QTest::newRow("988 steps, a tie column") << 988 << 2 << qint64{3} << qint64{5};
+    QTest::newRow("988 steps, column 1") << 988 << 1 << qint64{2} << qint64{2};
+    QTest::newRow("100 steps, a reached column") << 100 << 5 << qint64{1} << qint64{1};
+    QTest::newRow("100 steps, an empty column") << 100 << 6 << qint64{2} << qint64{1};
+    QTest::newRow("the largest step count")
+        << 2147483647 << 494 << qint64{2145310081} << qint64{2147483647};
+  }
+  void StepsOfColumnsFollowTheRunsRule() {
+    QFETCH(int, steps);
+    QFETCH(int, column);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    const auto columns = app::StepsOfColumns(steps, kWidth);
+    QCOMPARE(columns.size(), std::size_t{kWidth + 1});
+    QCOMPARE(columns[static_cast<std::size_t>(column)].first, first);
+    QCOMPARE(columns[static_cast<std::size_t>(column)].last, last);
+    // Every step lies in exactly one column, in order, the one the run's rule gives.
+    std::int64_t next = 1;
+    for (int c = 0; c <= kWidth; ++c) {
+      const app::ColumnSteps& span = columns[static_cast<std::size_t>(c)];
+      if (span.Empty()) continue;
+      QCOMPARE(span.first, next);
+      QCOMPARE(torvik::ColumnIndex(static_cast<std::int32_t>(span.first), steps, kWidth), c);
+      QCOMPARE(torvik::ColumnIndex(static_cast<std::int32_t>(span.last), steps, kWidth), c);
+      next = span.last + 1;
+    }
+    QCOMPARE(next, std::int64_t{steps} + 1);
+  }
+
+  void FollowsARunOnItsTimeAxis_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("period");
+    QTest::addColumn<int>("points");
+    QTest::newRow("default run") << 100000 << 1e-4 << kWidth;
+    QTest::newRow("negative step") << 100000 << -1e-4 << kWidth;
+    // Columns that no step reached are not drawn as zeros.
+    QTest::newRow("fewer steps than columns") << 100 << 0.1 << 100;
+  }
+  void FollowsARunOnItsTimeAxis() {
+    QFETCH(int, steps);
+    QFETCH(double, period);
+    QFETCH(int, points);
+    const RunResult run = MadeUpRun(steps, period);
+    window_->ShowRun(run);
+
+    const QList<QLineSeries*> series = Series(view_);
+    QCOMPARE(series.size(), 2);  // the run and the exact envelope
+    QCOMPARE(series[0]->count(), points);
+    const auto columns = app::StepsOfColumns(steps, kWidth);
+    int k = 0;
+    for (int c = 1; c <= kWidth; ++c) {
+      if (columns[static_cast<std::size_t>(c)].Empty()) continue;
+      const QPointF point = series[0]->at(k++);
+      QCOMPARE(point.y(), run.ColumnPeak[static_cast<std::size_t>(c)]);
+      QCOMPARE(point.x(), static_cast<double>(c) / kWidth * (steps * period));
+    }
+    QCOMPARE(series[1]->at(0).y(), 0.9 * series[0]->at(0).y());
+    QCOMPARE(series[1]->pen().style(), Qt::DashLine);
+
+    const double span = steps * period;
+    QValueAxis* x = Axis(view_, Qt::Horizontal);
+    QCOMPARE(x->min(), std::min(0.0, span));
+    QCOMPARE(x->max(), std::max(0.0, span));
+    QCOMPARE(x->titleText(), QString("t"));
+    // The y axis holds every curve, with round ends.
+    QValueAxis* y = Axis(view_, Qt::Vertical);
+    QVERIFY(y->min() <= -0.99 && y->max() >= 1);
+    QCOMPARE(window_->AnalysisText(), QString("Наибольшая ошибка 0,1"));
+  }
+
+  void TickTextsAreRoundInTheGeneralFormat_data() {
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("comma") << ',' << QStringList{"0", "0,2", "0,4", "0,6", "0,8", "1", "1,2"};
+    QTest::newRow("point") << '.' << QStringList{"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"};
+  }
+  void TickTextsAreRoundInTheGeneralFormat() {
+    QFETCH(char, separator);
+    QFETCH(QStringList, texts);
+    TViewWindow window(separator);
+    window.ShowRun(MadeUpRun(12000, 1e-4));  // t from 0 to 1,2
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* x = qobject_cast<TRoundAxis*>(Axis(window.EnvelopeView(), Qt::Horizontal));
+    QCOMPARE(x->categoriesLabels(), texts);
+  }
+
+  void ZeroStepsGiveAnEmptyChartWithANote() {
+    window_->ShowRun(MadeUpRun(0, 1e-4));
+    QCOMPARE(Series(view_).value(0)->count(), 0);
+    QVERIFY(view_->chart()->title().contains("N = 0"));
+  }
+
+  void OverlayKeepsEachRunWithItsColourAndLegend() {
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    window_->ShowRun(MadeUpRun(50000, 2e-4, Method::Trapezoid, DisplayMode::Overlay, 3));
+    window_->ShowRun(MadeUpRun(1000, 0.5, Method::Rectangle, DisplayMode::Overlay, 2));
+    QList<QLineSeries*> series = Series(view_);
+    QCOMPARE(series.size(), 4);  // three runs, the exact envelope of the last
+    QCOMPARE(series[0]->name(), QString("Прямоугольник, h = 0,0001, N = 100000"));
+    QCOMPARE(series[1]->name(), QString("Трапеция, h = 0,0002, N = 50000"));
+    QCOMPARE(series[2]->name(), QString("Прямоугольник, h = 0,5, N = 1000"));
+    QCOMPARE(series[0]->pen().color(), QColor(Qt::red));
+    QVERIFY(series[1]->pen().color() != series[0]->pen().color());
+    QVERIFY(series[2]->pen().color() != series[1]->pen().color());
+    QVERIFY(series[2]->pen().color() != series[0]->pen().color());
+    // The axes hold every run: t up to 500, y up to 3, no clipping at a kept scale.
+    QCOMPARE(Axis(view_, Qt::Horizontal)->max(), 500.0);
+    QVERIFY(Axis(view_, Qt::Vertical)->max() >= 3);
+
+    // A Redraw run starts again.
+    window_->ShowRun(MadeUpRun(100, 1e-4));
+    QCOMPARE(Series(view_).size(), 2);
+    QCOMPARE(Series(view_)[0]->pen().color(), QColor(Qt::red));
+  }
+
+  void RunsWhileHiddenAreShownWhenOpened() {
+    window_->hide();
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    window_->ShowRun(MadeUpRun(100000, 1e-4, Method::Trapezoid, DisplayMode::Overlay));
+    QCOMPARE(window_->Runs().size(), std::size_t{2});
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(Series(view_).size(), 3);
+  }
+
+  void CursorReadsTheNearestPointOfTheNearestCurve() {
+    // 100 points, several pixels apart.
+    window_->ShowRun(MadeUpRun(100, 0.1));
+    QLineSeries* run = Series(view_)[0];
+    const QPointF point = run->at(62);  // step 63: t = 6,3, y near 1
+    QTest::mouseMove(view_->viewport(), ViewPosition(view_, point, run) + QPoint(1, 1));
+    const auto number = [](double value) {
+      return QString::fromStdString(torvik::FormatGeneral(value, ','));
+    };
+    QCOMPARE(window_->CursorText(), QString("Прямоугольник, h = 0,1, N = 100: t = %1, y = %2")
+                                        .arg(number(point.x()), number(point.y())));
+    // Nearer to the exact curve, the readout names it.
+    QLineSeries* exact = Series(view_)[1];
+    QTest::mouseMove(view_->viewport(), ViewPosition(view_, exact->at(0), exact));
+    QVERIFY(window_->CursorText().startsWith("Точное решение: t = "));
+  }
+
+  void ZoomPanAndHome() {
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    QValueAxis* x = Axis(view_, Qt::Horizontal);
+    QValueAxis* y = Axis(view_, Qt::Vertical);
+    const double yLow = y->min();
+    const double yHigh = y->max();
+    const QRectF area = view_->chart()->plotArea();
+    const QPoint centre = view_->mapFromScene(area.center());
+
+    // The wheel zooms about the point under the mouse, which stays where it was.
+    const QPoint aside = centre + QPoint(static_cast<int>(area.width() / 4), 0);
+    const QPointF underAside = view_->chart()->mapToValue(view_->mapToScene(aside));
+    view_->ZoomAt(aside, 0.5);
+    QVERIFY(std::abs((x->max() - x->min()) - 5) < 1e-9);
+    const QPointF stillThere = view_->chart()->mapToValue(view_->mapToScene(aside));
+    QVERIFY(std::abs(stillThere.x() - underAside.x()) < 1e-9);
+    QVERIFY(std::abs(stillThere.y() - underAside.y()) < 1e-9);
+
+    // A rubber band over the left quarter zooms to it.
+    const QPoint from = view_->mapFromScene(area.topLeft() + QPointF(1, 1));
+    const QPoint to =
+        view_->mapFromScene(area.topLeft() + QPointF(area.width() / 4, area.height() - 1));
+    const double quarterEnd = view_->chart()->mapToValue(view_->mapToScene(to)).x();
+    QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view_->viewport(), to);
+    QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(x->max() < quarterEnd + 0.05 && x->max() > quarterEnd - 0.05);
+
+    // Home goes back to the whole run.
+    QTest::keyClick(view_, Qt::Key_Home);
+    QCOMPARE(x->min(), 0.0);
+    QCOMPARE(x->max(), 10.0);
+    QCOMPARE(y->min(), yLow);
+    QCOMPARE(y->max(), yHigh);
+
+    // The arrow keys and a middle-button drag pan; a double-click goes back.
+    QTest::keyClick(view_, Qt::Key_Right);
+    QVERIFY(x->min() > 0.5 && std::abs(x->max() - x->min() - 10) < 1e-9);
+    const double panned = x->min();
+    QTest::mousePress(view_->viewport(), Qt::MiddleButton, {}, centre);
+    QTest::mouseMove(view_->viewport(), centre + QPoint(40, 0));
+    QTest::mouseRelease(view_->viewport(), Qt::MiddleButton, {}, centre + QPoint(40, 0));
+    QVERIFY(x->min() < panned);
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, centre);
+    QCOMPARE(x->min(), 0.0);
+    QCOMPARE(x->max(), 10.0);
+  }
+
+  void PhasePortraitShowsTheRunsTrajectoryAndTheExactOne() {
+    RunResult run = MadeUpRun(100000, 1e-4);
+    run.phase = {{0, 1, 0}, {25, 0.5, -0.8}, {50, -0.2, -0.9}};
+    window_->ShowRun(run);
+    const QList<QLineSeries*> series = Series(window_->PhaseView());
+    QCOMPARE(series.size(), 2);
+    QCOMPARE(series[0]->points(), (QList<QPointF>{{1, 0}, {0.5, -0.8}, {-0.2, -0.9}}));
+    QCOMPARE(series[1]->count(), 4);
+    QCOMPARE(Axis(window_->PhaseView(), Qt::Horizontal)->titleText(), QString("y"));
+    QCOMPARE(Axis(window_->PhaseView(), Qt::Vertical)->titleText(), QString("y'"));
+  }
+
+  void SavesReadBack_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("png") << static_cast<int>(TViewWindow::SaveKind::Png);
+    QTest::newRow("svg") << static_cast<int>(TViewWindow::SaveKind::Svg);
+    QTest::newRow("csv") << static_cast<int>(TViewWindow::SaveKind::Csv);
+  }
+  void SavesReadBack() {
+    QFETCH(int, kind);
+    const RunResult first = MadeUpRun(100000, 1e-4);
+    const RunResult second = MadeUpRun(100000, 1e-4, Method::Trapezoid, DisplayMode::Overlay, 2);
+    window_->ShowRun(first);
+    window_->ShowRun(second);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart");
+    window_->SetFileNameProvider([&](TViewWindow::SaveKind asked) {
+      return static_cast<int>(asked) == kind ? path : QString();
+    });
+    MessageBoxWatcher watcher;
+    const auto save = static_cast<TViewWindow::SaveKind>(kind);
+    if (save == TViewWindow::SaveKind::Png) window_->Button1Click();
+    if (save == TViewWindow::SaveKind::Svg) window_->Button2Click();
+    if (save == TViewWindow::SaveKind::Csv) window_->Button3Click();
+    QVERIFY(watcher.Seen().isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    if (save == TViewWindow::SaveKind::Png) {
+      const QImage image = QImage::fromData(bytes, "PNG");
+      QCOMPARE(image.size(), view_->size() * view_->devicePixelRatio());
+      int red = 0;
+      for (int yy = 0; yy < image.height(); ++yy)
+        for (int xx = 0; xx < image.width(); ++xx) red += image.pixelColor(xx, yy) == Qt::red;
+      QVERIFY(red > 300);
+    } else if (save == TViewWindow::SaveKind::Svg) {
+      QXmlStreamReader xml(bytes);
+      int paths = 0;
+      while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"path") ++paths;
+      QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+      QVERIFY(paths > 0);
+    } else {
+      const QList<QByteArray> lines = bytes.split('\n');
+      QCOMPARE(lines.size(), kWidth + 2);  // header, 494 rows, the empty piece after the last LF
+      QCOMPARE(lines[0], QByteArray("column,t_first,t_last,peak_1,peak_2,exact"));
+      for (int c = 1; c <= kWidth; ++c) {
+        const QList<QByteArray> fields = lines[c].split(',');
+        QCOMPARE(fields.size(), 6);
+        QCOMPARE(fields[0].toInt(), c);
+        // Bit for bit: the text reads back as the very double.
+        QCOMPARE(ParseDouble(fields[3]), first.ColumnPeak[static_cast<std::size_t>(c)]);
+        QCOMPARE(ParseDouble(fields[4]), second.ColumnPeak[static_cast<std::size_t>(c)]);
+        QCOMPARE(ParseDouble(fields[5]), 0.9 * second.ColumnPeak[static_cast<std::size_t>(c)]);
+      }
+      // Column 1 holds steps 102 to 303: t = k·h of each, to 17 digits.
+      QVERIFY(lines[1].startsWith("1,0.010200000000000001,0.030300000000000001,"));
+    }
+  }
+
+  void FailedSaveNamesTheFileAndLeavesNothing() {
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/chart.png");
+    window_->SetFileNameProvider([&](TViewWindow::SaveKind) { return path; });
+    MessageBoxWatcher watcher;
+    window_->Button1Click();
+    QTRY_COMPARE(watcher.Seen().size(), 1);
+    QCOMPARE(watcher.Seen().front().icon, QMessageBox::Critical);
+    QCOMPARE(watcher.Seen().front().title, QString("Интегратор V7"));
+    QVERIFY(watcher.Seen().front().text.contains(path));
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  }
+
+  // From the main window: "График…" in the plot's context menu, F2 and a double-click
+  // open it; it follows each finished run and only then records the phase trajectory.
+  void OpensFromTheMainWindowAndFollowsItsRuns() {
+    window_.reset();
+    ProgramWindows program;
+    TForm1* form1 = program.main.get();
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    MessageBoxWatcher watcher;
+    EnterOscillator(form1);
+    Click(form1, "BitBtn1");
+    QVERIFY(form1->Engine().LastResult().phase.empty());  // no view window, no trajectory
+    QVERIFY(!form1->ViewWindow());
+
+    auto* paintBox = form1->findChild<QWidget*>("PaintBox1");
+    QCOMPARE(paintBox->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(paintBox->actions().size(), 1);
+    QAction* open = paintBox->actions().front();
+    QCOMPARE(open->text(), QString("График…"));
+    QCOMPARE(open->shortcut(), QKeySequence(Qt::Key_F2));
+    open->trigger();
+    TViewWindow* view = form1->ViewWindow();
+    QVERIFY(view && view->isVisible());
+    QVERIFY(view->isWindow());
+    QCOMPARE(view->windowTitle(), QString("Интегратор V7: график"));
+    // The run made before it opened is shown.
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->count(), kWidth);
+
+    // The next run: the same envelope, and its trajectory recorded.
+    Click(form1, "BitBtn1");
+    const RunResult& last = form1->Engine().LastResult();
+    QVERIFY(!last.phase.empty());
+    QCOMPARE(last.phase.front().y, 1.0);
+    const QLineSeries* run = Series(view->EnvelopeView()).value(0);
+    QCOMPARE(run->count(), kWidth);
+    for (int c = 1; c <= kWidth; ++c)
+      QCOMPARE(run->at(c - 1).y(), last.ColumnPeak[static_cast<std::size_t>(c)]);
+    QCOMPARE(Axis(view->EnvelopeView(), Qt::Horizontal)->max(), 100000 * 1e-4);
+    QCOMPARE(Series(view->PhaseView()).value(0)->count(), static_cast<int>(last.phase.size()));
+
+    // A run that fails leaves the view as it was.
+    form1->findChild<QLineEdit*>("Edit2")->setText("abc");
+    Click(form1, "BitBtn1");
+    QCOMPARE(watcher.Seen().size(), 1);
+    QCOMPARE(view->Runs().size(), std::size_t{1});
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->at(0).y(), last.ColumnPeak[1]);
+
+    // Closed, it no longer asks for the trajectory; F2 and a double-click bring it back.
+    view->close();
+    form1->findChild<QLineEdit*>("Edit2")->setText("1000");
+    Click(form1, "BitBtn1");
+    QVERIFY(form1->Engine().LastResult().phase.empty());
+    form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form1));
+    QTest::keyClick(form1, Qt::Key_F2);
+    QVERIFY(view->isVisible());
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->count(), kWidth);  // 1000 steps reach all
+    view->close();
+    QTest::mouseDClick(paintBox, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(view->isVisible());
+
+    // Disabled like the main window while help is shown.
+    Click(form1, "BitBtn2");
+    QVERIFY(!view->isEnabled());
+    program.help->findChild<QPushButton*>("Button1")->click();
+    QVERIFY(view->isEnabled());
+
+    // Closing the main window closes it.
+    form1->close();
+    QVERIFY(!view->isVisible());
+  }
+
+  void CtrlCCopiesTheChart() {
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), window_->ChartImage().size());
+  }
+
+ private:
+  std::unique_ptr<TViewWindow> window_;
+  TChartView* view_ = nullptr;
+};
+
+QTEST_MAIN(ViewWindowTest)
+
+#include "view_window_test.moc"
