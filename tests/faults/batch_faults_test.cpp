@@ -238,7 +238,7 @@ TEST_F(BatchFaults, RunningOutOfMemoryIsAMessage) {
   WriteFile(folder_ / "lines.edf", "DEQ V7.S DEF\r\n" + std::string(64 << 20, '\n'));
   for (const char* input : {"/dev/zero", "lines.edf"}) {
     const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, {input}, "", folder_.path(), [] {
-                                    LimitAddressSpace(std::size_t{768} << 20);
+                                    LimitAddressSpace(std::size_t{256} << 20);
                                   }});
     EXPECT_EQ(r.status, 1) << input;
     EXPECT_EQ(r.err, "Out of memory\n") << input;
