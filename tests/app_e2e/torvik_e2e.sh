@@ -212,6 +212,19 @@ xdotool key Down Return
 wait_for 100 view_shown || fail "no view window after \"График…\" in the context menu"
 wait_for 100 view_drawn ||
   fail "no red curve in the view window ($("$probe" red "$work/view.png" 0 0 100000 100000) red pixels)"
+
+step "the view window saves its chart as PNG through Qt's dialog, which adds the suffix"
+view_window_settled() { [ "$((view_window))" = "$(xdotool getactivewindow 2>/dev/null)" ]; }
+wait_for 100 view_window_settled || fail "the view window did not take the focus"
+xdotool mousemove --window "$view_window" 30 13 click 1  # "Сохранить как PNG…", top left
+sleep 1  # the dialog opens with the focus in its file name box
+xdotool type --delay 10 -- "$work/view-window"
+xdotool key Return
+saved_png() { [ -s "$work/view-window.png" ]; }
+wait_for 100 saved_png || fail "no $work/view-window.png after the PNG save"
+[ "$("$probe" red "$work/view-window.png" 0 0 100000 100000)" -ge 300 ] ||
+  fail "the saved PNG holds no red curve"
+wait_for 100 view_window_settled || fail "the view window did not take the focus back"
 wmctrl -i -c "$view_window"
 wait_for 100 view_hidden || fail "the view window did not close"
 wait_for 100 window_settled || fail "the main window did not take the focus back"
