@@ -86,6 +86,7 @@ void Fill(QPlainTextEdit* memo, const QStringList& lines) {
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm2>()) {
   ui_->setupUi(this);
+  setMinimumSize(size());  // never smaller than the design, which shows the whole text
   torvik::app::SetUpWindowLook(this, torvik::plot::ButtonFaceColor());
 
   Fill(ui_->Memo1, kPurposeLines);

@@ -3,11 +3,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <array>
 #include <span>
 
 #include "app/Help_main.h"
@@ -15,6 +22,7 @@
 #include "app/error_report.h"
 #include "app/keyb_thread.h"
 #include "app/view_window.h"
+#include "engine/errors.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
 #include "equations/locale_numbers.h"
@@ -55,6 +63,44 @@ class FixedRowDelegate : public QStyledItemDelegate {
   }
 };
 
+// The one local .edf file that a drag carries; empty when it carries anything else.
+QString DraggedEquationFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return QFileInfo(path).suffix().compare(QLatin1String("edf"), Qt::CaseInsensitive) == 0
+             ? path
+             : QString();
+}
+
+// An equation file dropped anywhere on the window is the window's, also over an entry
+// box, which would otherwise take the file's name as dropped text. Other drags go on as
+// they would.
+class EquationFileDrops : public QObject {
+ public:
+  EquationFileDrops(QObject* parent, std::function<void(const QString&)> open)
+      : QObject(parent), open_(std::move(open)) {}
+
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drop = static_cast<QDropEvent*>(event);  // the base of all three
+    const QString fileName = DraggedEquationFile(drop->mimeData());
+    if (fileName.isEmpty()) return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+      // After the drop has ended: a message box must not hold the drag source waiting.
+      QMetaObject::invokeMethod(
+          this, [this, fileName] { open_(fileName); }, Qt::QueuedConnection);
+    }
+    return true;
+  }
+
+ private:
+  std::function<void(const QString&)> open_;
+};
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -63,17 +109,23 @@ QString FromUtf8(std::string_view text) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
+  // Never smaller than the design: the table and "Счет" would be out of reach.
+  setMinimumSize(size());
   torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
 
   // The step's default is written with the user's decimal separator, so that it converts.
   ui_->Edit1->setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0001"));
   ui_->PaintBox1->SetPicture(&picture_);
 
-  SetUpComboBox(kDisplayMode, ui_->ComboBox1);
-  SetUpComboBox(kMethod, ui_->ComboBox2);
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+  ConnectShortcuts();
+  setAcceptDrops(true);
+  auto* drops =
+      new EquationFileDrops(this, [this](const QString& file) { OpenEquationFile(file); });
+  installEventFilter(drops);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(drops);
   SetUpViewWindowCommand();
 
   // The authorship label's drawn text effect: a soft bronze shadow.
@@ -111,22 +163,6 @@ void TForm1::SetFileNameProvider(FileNameProvider provider) {
   fileNameProvider_ = std::move(provider);
 }
 
-void TForm1::SetUpComboBox(Combo which, QComboBox* box) {
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  // No completion and no reselection of an item whose text was typed: typing always
-  // means "no item" until one is chosen from the list.
-  box->setCompleter(nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
-  QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
-  box->setCurrentIndex(0);
-  comboIndex_[which] = 0;
-  connect(box->lineEdit(), &QLineEdit::textEdited, this,
-          [this, which] { comboIndex_[which] = -1; });
-  connect(box, &QComboBox::activated, this,
-          [this, which](int index) { comboIndex_[which] = index; });
-}
-
 void TForm1::SetUpEntryBoxes() {
   for (QLineEdit* edit : {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5})
     edit->setValidator(new EncodableValidator(edit));
@@ -143,7 +179,31 @@ void TForm1::SetUpListBoxes() {
     view->setModel(models_->Model(column));
     view->setItemDelegate(new FixedRowDelegate(view));
     view->setTextElideMode(Qt::ElideNone);
+    // Scrolled by whole rows, so that a bar's value is the top row, the same in all four.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   }
+  LinkListScrolling();
+}
+
+// The three lists always show the same rows: scrolling any of them, or ScrollBar1, brings
+// the other three to the same top row. A bar set to its own value emits nothing, so the
+// echo ends there.
+void TForm1::LinkListScrolling() {
+  const std::array<QScrollBar*, 4> bars{ui_->ListBox1->verticalScrollBar(),
+                                        ui_->ListBox2->verticalScrollBar(),
+                                        ui_->ListBox3->verticalScrollBar(), ui_->ScrollBar1};
+  for (QScrollBar* bar : bars) {
+    connect(bar, &QScrollBar::valueChanged, this, [bars](int top) {
+      for (QScrollBar* other : bars) other->setValue(top);
+    });
+  }
+  // ScrollBar1 ranges over the rows that do not fit, as the lists' own bars count them.
+  QScrollBar* rows = ui_->ListBox2->verticalScrollBar();
+  ui_->ScrollBar1->setRange(0, 0);
+  connect(rows, &QScrollBar::rangeChanged, ui_->ScrollBar1, [this, rows](int min, int max) {
+    ui_->ScrollBar1->setPageStep(rows->pageStep());
+    ui_->ScrollBar1->setRange(min, max);
+  });
 }
 
 void TForm1::ConnectHandlers() {
@@ -159,6 +219,40 @@ void TForm1::ConnectHandlers() {
   connect(ui_->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
   connect(ui_->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+}
+
+// The keys of the commands; each does what a click on its button does, so a disabled
+// button stays deaf to its key too. The tooltips name the keys.
+void TForm1::ConnectShortcuts() {
+  for (QLineEdit* edit : {ui_->Edit5, ui_->Edit3, ui_->Edit4})
+    connect(edit, &QLineEdit::returnPressed, ui_->SpeedButton5, &QAbstractButton::click);
+  auto* deleteRow = new QShortcut(QKeySequence(Qt::Key_Delete), ui_->ListBox2);
+  deleteRow->setContext(Qt::WidgetShortcut);
+  connect(deleteRow, &QShortcut::activated, ui_->SpeedButton8, &QAbstractButton::click);
+
+  const std::array<std::pair<QAbstractButton*, QKeySequence>, 4> keys{{
+      {ui_->BitBtn1, QKeySequence(Qt::Key_F9)},
+      {ui_->SpeedButton6, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {ui_->SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {ui_->BitBtn2, QKeySequence(Qt::Key_F1)},
+  }};
+  for (const auto& [button, key] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+  }
+  // Esc stops a run at its next yield, as a close does; at rest it does nothing.
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stop, &QShortcut::activated, this, [this] {
+    if (integrator_.Running()) stopKey_ = true;
+  });
+
+  ui_->SpeedButton5->setToolTip(QStringLiteral("Добавить строку (Enter в полях ввода)"));
+  ui_->SpeedButton8->setToolTip(
+      QStringLiteral("Удалить выделенную строку (Delete в списке коэффициентов)"));
+  ui_->BitBtn1->setToolTip(QStringLiteral("Счет (F9); Esc прерывает счет"));
+  ui_->SpeedButton6->setToolTip(QStringLiteral("Загрузить (Ctrl+O)"));
+  ui_->SpeedButton7->setToolTip(QStringLiteral("Сохранить (Ctrl+S)"));
+  ui_->BitBtn2->setToolTip(QStringLiteral("Помощь (F1)"));
 }
 
 void TForm1::SetUpViewWindowCommand() {
@@ -194,12 +288,13 @@ bool TForm1::AutoReset() const {
   return ui_->CheckBox1->isChecked();
 }
 
+// Drop-down lists that take no typed text: the index is always that of an item.
 int TForm1::DisplayModeIndex() const {
-  return comboIndex_[kDisplayMode];
+  return ui_->ComboBox1->currentIndex();
 }
 
 int TForm1::MethodIndex() const {
-  return comboIndex_[kMethod];
+  return ui_->ComboBox2->currentIndex();
 }
 
 char TForm1::DecimalSeparator() const {
@@ -223,7 +318,17 @@ void TForm1::ProcessEvents() {
 }
 
 bool TForm1::StopRequested() const {
-  return closing_;
+  return closing_ || stopKey_;
+}
+
+void TForm1::ReportProgress(std::int64_t done, std::int64_t total) {
+  constexpr qint64 kQuietMs = 500;  // a shorter run shows no progress at all
+  if (total <= 0 || !runClock_.isValid() || runClock_.elapsed() < kQuietMs) return;
+  SetProgressText(QStringLiteral("%1%").arg(done * 100 / total));
+}
+
+void TForm1::SetProgressText(const QString& text) {
+  if (ui_->StatusBar1Panel4->text() != text) ui_->StatusBar1Panel4->setText(text);
 }
 
 bool TForm1::RecordPhase() const {
@@ -294,9 +399,12 @@ QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
 }
 
 void TForm1::SpeedButton6Click() {
-  Guarded(this, [this] {
-    const QString fileName = AskFileName(QFileDialog::AcceptOpen);
-    if (fileName.isEmpty()) return;
+  const QString fileName = AskFileName(QFileDialog::AcceptOpen);
+  if (!fileName.isEmpty()) OpenEquationFile(fileName);
+}
+
+void TForm1::OpenEquationFile(const QString& fileName) {
+  Guarded(this, [this, &fileName] {
     equations::LoadEquationFile(table_, fileName,
                                 [this](std::string_view message) { ShowMessage(message); });
   });
@@ -310,8 +418,27 @@ void TForm1::SpeedButton7Click() {
   });
 }
 
+void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
+  // Pressed during a run, the command is ignored by the engine; the run keeps its own.
+  if (integrator_.Running()) {
+    Guarded(this, [this, command] { (integrator_.*command)(); });
+    return;
+  }
+  stopKey_ = false;
+  runClock_.start();
+  Guarded(this, [this, command] {
+    // Also when the run fails: the panel is empty before the error box shows.
+    const auto atRest = qScopeGuard([this] {
+      stopKey_ = false;
+      runClock_.invalidate();
+      SetProgressText({});
+    });
+    (integrator_.*command)();
+  });
+}
+
 void TForm1::BitBtn1Click() {
-  Guarded(this, [this] { integrator_.BitBtn1Click(); });
+  RunCommand(&torvik::Integrator::BitBtn1Click);
 }
 
 void TForm1::Button1Click() {
@@ -319,11 +446,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::SpeedButton1Click() {
-  Guarded(this, [this] { integrator_.SpeedButton1Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton1Click);
 }
 
 void TForm1::SpeedButton2Click() {
-  Guarded(this, [this] { integrator_.SpeedButton2Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton2Click);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -338,15 +465,24 @@ void TForm1::Button2Click() {
   Guarded(this, [this] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
-    const plot::ExportResult result =
-        plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    const auto redraw = [this] {
+      PaintGrid(DisplayModeIndex() == 0);
+      if (integrator_.State().HasPlot && integrator_.HasResult())
+        PaintCurve(integrator_.LastResult());
+    };
+    plot::ExportResult result;
+    try {
+      result = plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    } catch (const torvik::FileError&) {
+      // The save failed: grid and curve come back as after a save, then the error is shown.
+      redraw();
+      throw;
+    }
     if (result.refused) {
       ShowMessage(torvik::kOrderTooHighMessage);
       return;
     }
-    PaintGrid(DisplayModeIndex() == 0);
-    if (integrator_.State().HasPlot && integrator_.HasResult())
-      PaintCurve(integrator_.LastResult());
+    redraw();
   });
 }
 

@@ -4,10 +4,10 @@
 // engine reaches the window only through RunHost, which this class implements by
 // forwarding to its controls and to the plot library.
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,7 +21,6 @@ class TForm1;
 namespace torvik::equations {
 class EquationTableModels;
 }
-class QComboBox;
 class TForm2;
 class TKeybThread;
 class TViewWindow;
@@ -40,6 +39,10 @@ class TForm1 : public QWidget, public torvik::RunHost {
   // for "Сохранить"; an empty result means cancelled. Tests put their own in place.
   using FileNameProvider = std::function<QString(QFileDialog::AcceptMode)>;
   void SetFileNameProvider(FileNameProvider provider);
+
+  // Loads an equation file as "Загрузить" does after its dialog, with the same messages
+  // and errors: for a file named on the command line or dropped onto the window.
+  void OpenEquationFile(const QString& fileName);
 
   torvik::equations::EquationTable& Table() { return table_; }
   const torvik::plot::Picture& Picture() const { return picture_; }
@@ -60,6 +63,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
   bool StopRequested() const override;
+  void ReportProgress(std::int64_t done, std::int64_t total) override;
   bool RecordPhase() const override;  // only while the view window is open
   void HandOver(const torvik::RunResult& result) override;
 
@@ -89,11 +93,14 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  enum Combo { kDisplayMode = 0, kMethod = 1 };
-  void SetUpComboBox(Combo which, QComboBox* box);
   void SetUpEntryBoxes();
   void SetUpListBoxes();
+  void LinkListScrolling();
   void ConnectHandlers();
+  void ConnectShortcuts();
+  // A command that may start a run: Esc and the progress in panel 4 belong to that run.
+  void RunCommand(void (torvik::Integrator::*command)());
+  void SetProgressText(const QString& text);
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
@@ -107,12 +114,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   std::unique_ptr<torvik::equations::EquationTableModels> models_;  // views of table_
   torvik::plot::Picture picture_;
   torvik::Integrator integrator_{table_, *this};
-  // Item index of ComboBox1 and ComboBox2 as the program reads it: -1 after the user's
-  // own typing, else the item last chosen. QComboBox keeps no such index by itself.
-  std::array<int, 2> comboIndex_{0, 0};
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   std::unique_ptr<TKeybThread> keyb_;
   std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;
+  bool stopKey_ = false;    // Esc during the run in progress
+  QElapsedTimer runClock_;  // since the start of that run; invalid at rest
 };

@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "analysis/analysis.h"
+#include "batch/analysis_output.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
 #include "equations/codec.h"
@@ -109,8 +111,10 @@ std::string CsvText(const RunResult& result) {
 // new picture, and a device or FIFO keeps what it was sent. A CSV for standard output is
 // written there once the picture is in place.
 void WriteResults(const BatchOptions& options, const BatchHost& host, const RunResult& result,
-                  std::ostream& out) {
-  const std::string csv = options.csvFile.isEmpty() ? std::string() : CsvText(result);
+                  const analysis::RunAnalysis* analysed, std::ostream& out) {
+  const std::string csv = options.csvFile.isEmpty() ? std::string()
+                          : options.exact           ? ExactCsvText(result, *analysed)
+                                                    : CsvText(result);
   const QByteArray bmp = options.bmpFile.isEmpty()
                              ? QByteArray()
                              : plot::BmpBytes(host.Picture().Image(), options.bmpFile);
@@ -154,6 +158,17 @@ bool SameFile(const QString& a, const QString& b) {
   return ResolvedName(a) == ResolvedName(b);
 }
 
+// Why --exact or --analysis cannot be given with the other options, or an empty text.
+QString AnalysisOptionClash(const BatchOptions& options) {
+  if (options.exact && options.csvFile.isEmpty()) {
+    return QStringLiteral("Option \"--exact\" needs \"--csv\".");
+  }
+  if (options.analysis && options.csvFile == kStandardOutput) {
+    return QStringLiteral("Options \"--analysis\" and \"--csv -\" both write to standard output.");
+  }
+  return {};
+}
+
 // Why the outputs cannot be written as asked (one would overwrite the other or the
 // equation file), or an empty text.
 QString OutputClash(const BatchOptions& options) {
@@ -186,7 +201,7 @@ QString UsageText() {
   return QStringLiteral(
              "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method "
              "rectangle|trapezoid]\n"
-             "                    [--csv OUT.csv] [--bmp OUT.bmp]\n"
+             "                    [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]\n"
              "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
@@ -195,6 +210,9 @@ QString UsageText() {
              "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
              "                   (\"-\": to standard output, in place of the labels)\n"
              "  --bmp OUT.bmp    write the plot picture\n"
+             "  --exact          the CSV gets a third column, the exact solution's envelope,\n"
+             "                   and a last line error,ABSOLUTE,RELATIVE\n"
+             "  --analysis       print the run's analysis as JSON, in place of the labels\n"
              "  --help           show this text\n"
              "  --               end of the options: the next argument is FILE.edf\n")
       .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())));
@@ -212,6 +230,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     if (argument == "--help") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--exact" || argument == "--analysis") {
+      (argument == "--exact" ? options.exact : options.analysis) = true;
       continue;
     }
     if (!argument.startsWith("--")) {
@@ -260,6 +282,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     options.equationFile = positional.front();
   }
+  if (const QString clash = AnalysisOptionClash(options); !clash.isEmpty()) {
+    parsed.error = clash;
+    return parsed;
+  }
   parsed.options = options;
   return parsed;
 }
@@ -272,6 +298,12 @@ std::string CsvNumber(double value) {
 }
 
 namespace {
+
+// --exact needs only the exact envelope; --analysis also measures the order.
+analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptions& options) {
+  return analysis::AnalyseRun(
+      result, {.decimalSeparator = LocaleDecimalSeparator(), .measureOrder = options.analysis});
+}
 
 // The whole tool; errors of the family and a failed allocation are left to the caller.
 int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& err) {
@@ -306,8 +338,19 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
   if (integrator.Calculate() != RunOutcome::Finished) return kExitFailed;
 
-  WriteResults(options, host, integrator.LastResult(), out);
-  if (options.csvFile != kStandardOutput) {
+  const RunResult& result = integrator.LastResult();
+  std::optional<analysis::RunAnalysis> analysed;
+  if (options.exact || options.analysis) {
+    analysed = AnalyseForOutput(result, options);
+    if (options.exact && !analysed->exact.trusted) {
+      Report(err, analysed->exact.reason);
+      return kExitFailed;
+    }
+  }
+  WriteResults(options, host, result, analysed ? &*analysed : nullptr, out);
+  if (options.analysis) {
+    out << AnalysisJson(result, *analysed).toStdString();
+  } else if (options.csvFile != kStandardOutput) {
     for (const std::string& label : host.Labels()) out << label << '\n';
   }
   return Finish(out, err, 0);

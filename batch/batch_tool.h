@@ -19,6 +19,8 @@ struct BatchOptions {
   bool trapezoid = false;            // ComboBox2: rectangle unless "--method trapezoid"
   QString csvFile;                   // empty: no CSV; "-": standard output, no labels
   QString bmpFile;                   // empty: no picture
+  bool exact = false;                // the CSV gets the exact envelope and the error
+  bool analysis = false;             // the analysis as JSON, in place of the labels
   bool help = false;
 };
 

@@ -1,5 +1,5 @@
 // torvik-batch FILE.edf [--step TEXT] [--steps N] [--method rectangle|trapezoid]
-//              [--csv OUT.csv] [--bmp OUT.bmp]
+//              [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -14,13 +14,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/big_table.h"
 #include "equations/edf_file.h"
 
 namespace {
 
 using torvik::equations::EquationTable;
 
-constexpr int kRows = 100000;
+constexpr int kRows = torvik::bench::kBigTableRows;
 
 std::filesystem::path BenchDirectory() {
   return std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -28,14 +29,8 @@ std::filesystem::path BenchDirectory() {
 
 const EquationTable& BigTable() {
   static const EquationTable table = [] {
-    EquationTable::Lists lists;
-    for (int r = 0; r < kRows; ++r) {
-      lists[0].push_back(std::to_string(r));
-      lists[1].push_back("-0," + std::to_string(r % 997 + 1));
-      lists[2].push_back(r % 3 == 0 ? "1" : "0");
-    }
     EquationTable t;
-    t.Assign(std::move(lists));
+    t.Assign(torvik::bench::BigTableLists());
     return t;
   }();
   return table;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QStringList>
 #include <cerrno>
 
@@ -78,6 +79,14 @@ bool CreateNewFile(const QString& path, const QByteArray& bytes) {
   return true;
 }
 
+// The box is blanked across the whole width first, so that no tail of a longer earlier
+// line (Overlay mode keeps the strip) is left beside a shorter new one.
+void DrawCaptionLine(Picture& picture, int y, const QString& text) {
+  const QFont font = DefaultFont();
+  picture.FillRect(QRect(0, y, picture.Width(), QFontMetrics(font).height()), Qt::white);
+  picture.TextOut(10, y, text, font, Qt::black);
+}
+
 }  // namespace
 
 QByteArray BmpBytes(const QImage& image, const QString& fileName) {
@@ -101,8 +110,10 @@ std::optional<QString> EquationText(const EquationRows& rows, char decimalSepara
     double initial = 0;
     firstRows.Parameters(order, decimalSeparator, coefficient, initial);
     if (coefficient == 0) continue;
-    terms = Number(coefficient, decimalSeparator) + 'y' + Primes(order) + terms;
-    if (coefficient > 0) terms = '+' + terms;
+    // The run integrates y^(M+1) = sum a_i y^(i) + C: on the left side each term is -a_i.
+    const double term = -coefficient;
+    terms = Number(term, decimalSeparator) + 'y' + Primes(order) + terms;
+    if (term > 0) terms = '+' + terms;
     if (initial != 0)
       conditions += 'y' + Primes(order) + "(0)=" + Number(initial, decimalSeparator) + ',';
   }
@@ -129,14 +140,13 @@ ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const Equ
   while (taken(number)) ++number;
 
   const int h = picture.Height();
-  const QFont font = DefaultFont();
-  picture.TextOut(10, h - 30,
+  DrawCaptionLine(picture, h - 30,
                   QStringLiteral("Ось Y: +/- ") + texts.yLabelCaption + QStringLiteral(", Шаг: ") +
-                      texts.stepText + QStringLiteral(", Количество шагов: ") + texts.stepCountText,
-                  font, Qt::black);
+                      texts.stepText + QStringLiteral(", Количество шагов: ") +
+                      texts.stepCountText);
   const std::optional<QString> equation = EquationText(rows, decimalSeparator);
   if (!equation) return ExportResult{.refused = true, .path = {}};
-  picture.TextOut(10, h - 15, *equation, font, Qt::black);
+  DrawCaptionLine(picture, h - 15, *equation);
 
   // The file goes where the look-up looked: the first listed directory, else the working
   // directory. A file that appeared there since the look-up is left alone.

@@ -16,8 +16,9 @@ namespace torvik::plot {
 // FileError "Cannot write file "fileName". The picture cannot be encoded as BMP.".
 QByteArray BmpBytes(const QImage& image, const QString& fileName);
 
-// Line 2 of the caption. nullopt when the table's highest order exceeds the model's
-// (the caller shows kOrderTooHighMessage). Throws ConversionError.
+// Line 2 of the caption: the equation the run integrates, each term with the sign it has
+// on the left side (-a_i), the right side C. nullopt when the table's highest order exceeds
+// the model's (the caller shows kOrderTooHighMessage). Throws ConversionError.
 std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator);
 
 struct ExportTexts {

@@ -117,6 +117,14 @@ void Picture::Fill(QColor color) {
   if (onChanged_) onChanged_(image_.rect());
 }
 
+void Picture::FillRect(const QRect& rect, QColor color) {
+  EnsureCreated();
+  const QRect changed = rect.intersected(image_.rect());
+  if (changed.isEmpty()) return;
+  QPainter(&image_).fillRect(changed, color);
+  if (onChanged_) onChanged_(changed);
+}
+
 void Picture::TextOut(int x, int y, const QString& text, const QFont& font, QColor color) {
   EnsureCreated();
   const QFontMetrics metrics(font);

@@ -40,6 +40,7 @@ class Picture {
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   void Fill(QColor color);
+  void FillRect(const QRect& rect, QColor color);  // cut at the edge
   // Text in `color` on an opaque white box covering the text's cells, cut at the edge.
   void TextOut(int x, int y, const QString& text, const QFont& font, QColor color);
 

@@ -20,15 +20,16 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/analysis.h"
 #include "app/chart_view.h"
 #include "app/round_axis.h"
 #include "app/view_data.h"
 #include "app/view_window.h"
-#include "app_tests.h"
 #include "engine/integrator.h"
 #include "engine/numbers.h"
 #include "message_box_watcher.h"
 #include "program_windows.h"
+#include "window_driver.h"
 
 using torvik::DisplayMode;
 using torvik::Method;
@@ -184,6 +185,29 @@ class ViewWindowTest : public QObject {
     QCOMPARE(window_->AnalysisText(), QString("Наибольшая ошибка 0,1"));
   }
 
+  void AxisRangesEndOnRoundValues_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("roundLow");
+    QTest::addColumn<double>("roundHigh");
+    // Just past ±1 takes the next finer spacing that still fits, not ±1.5.
+    QTest::newRow("cosine of a rectangle run") << -1.00047 << 1.00047 << -1.25 << 1.25;
+    QTest::newRow("already round") << 0.0 << 3.0 << 0.0 << 3.0;
+    QTest::newRow("small values") << -2e-7 << 7.3e-7 << -2e-7 << 8e-7;
+    QTest::newRow("one value") << 5.0 << 5.0 << 2.5 << 7.5;
+    QTest::newRow("all zero") << 0.0 << 0.0 << -1.0 << 1.0;
+  }
+  void AxisRangesEndOnRoundValues() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, roundLow);
+    QFETCH(double, roundHigh);
+    const auto [gotLow, gotHigh] = app::RoundRange(low, high, 10);
+    QVERIFY2(std::abs(gotLow - roundLow) < 1e-12 * std::max(1.0, std::abs(roundLow)) &&
+                 std::abs(gotHigh - roundHigh) < 1e-12 * std::max(1.0, std::abs(roundHigh)),
+             qPrintable(QString("%1 %2").arg(gotLow).arg(gotHigh)));
+  }
+
   void TickTextsAreRoundInTheGeneralFormat_data() {
     QTest::addColumn<char>("separator");
     QTest::addColumn<QStringList>("texts");
@@ -199,6 +223,47 @@ class ViewWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* x = qobject_cast<TRoundAxis*>(Axis(window.EnvelopeView(), Qt::Horizontal));
     QCOMPARE(x->categoriesLabels(), texts);
+  }
+
+  // The library's analysis: the exact envelope dashed beside the run with the error and
+  // the verdict under the chart, or its reason where the exact solution is unavailable.
+  void AnalysisLineFromTheLibrary_data() {
+    QTest::addColumn<double>("coefficient");
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("y'' = -y") << -1.0 << 2 << "Наибольшая ошибка ";
+    // y'' = 100000 y leaves the double range long before t = 10.
+    QTest::newRow("out of range") << 1e5 << 1 << "Точное решение недоступно: ";
+  }
+  void AnalysisLineFromTheLibrary() {
+    QFETCH(double, coefficient);
+    QFETCH(int, curves);
+    QFETCH(QString, line);
+    RunResult run = MadeUpRun(100000, 1e-4);
+    run.equation.MaxLvl = 1;
+    run.equation.Coef[0] = coefficient;
+    run.equation.Initial[0] = 1;
+    TViewWindow window(',');
+    window.show();
+    window.ShowRun(run);
+    QCOMPARE(Series(window.EnvelopeView()).size(), curves);
+    QVERIFY2(window.AnalysisText().startsWith(line), qPrintable(window.AnalysisText()));
+    if (curves == 2) {
+      // cos t itself, beside the made-up envelope that is cos t at each column's centre.
+      const QLineSeries* exact = Series(window.EnvelopeView())[1];
+      QCOMPARE(exact->pen().style(), Qt::DashLine);
+      QCOMPARE(exact->count(), kWidth);
+      for (int k = 0; k < kWidth; ++k)
+        QVERIFY(std::abs(exact->at(k).y() - run.ColumnPeak[static_cast<std::size_t>(k + 1)]) <
+                0.02);
+      QVERIFY(window.AnalysisText().contains("Численная неустойчивость"));
+      // The error to three digits, in the window's number format whatever the C locale.
+      const double error = torvik::analysis::AnalyseRun(run).error->absolute;
+      const QString shown = window.AnalysisText().section(' ', 2, 2);
+      QVERIFY2(shown.contains(',') &&
+                   std::abs(QString(shown).replace(',', '.').toDouble() / error - 1) < 0.005,
+               qPrintable(window.AnalysisText()));
+    }
   }
 
   void ZeroStepsGiveAnEmptyChartWithANote() {
@@ -399,7 +464,7 @@ class ViewWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form1));
     MessageBoxWatcher watcher;
     EnterOscillator(form1);
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     QVERIFY(form1->Engine().LastResult().phase.empty());  // no view window, no trajectory
     QVERIFY(!form1->ViewWindow());
 
@@ -418,7 +483,7 @@ class ViewWindowTest : public QObject {
     QCOMPARE(Series(view->EnvelopeView()).value(0)->count(), kWidth);
 
     // The next run: the same envelope, and its trajectory recorded.
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     const RunResult& last = form1->Engine().LastResult();
     QVERIFY(!last.phase.empty());
     QCOMPARE(last.phase.front().y, 1.0);
@@ -431,7 +496,7 @@ class ViewWindowTest : public QObject {
 
     // A run that fails leaves the view as it was.
     form1->findChild<QLineEdit*>("Edit2")->setText("abc");
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     QCOMPARE(watcher.Seen().size(), 1);
     QCOMPARE(view->Runs().size(), std::size_t{1});
     QCOMPARE(Series(view->EnvelopeView()).value(0)->at(0).y(), last.ColumnPeak[1]);
@@ -439,7 +504,7 @@ class ViewWindowTest : public QObject {
     // Closed, it no longer asks for the trajectory; F2 and a double-click bring it back.
     view->close();
     form1->findChild<QLineEdit*>("Edit2")->setText("1000");
-    ClickRun(form1);
+    Click(form1, "BitBtn1");
     QVERIFY(form1->Engine().LastResult().phase.empty());
     form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form1));
@@ -451,7 +516,7 @@ class ViewWindowTest : public QObject {
     QVERIFY(view->isVisible());
 
     // Disabled like the main window while help is shown.
-    ClickHelp(form1);
+    Click(form1, "BitBtn2");
     QVERIFY(!view->isEnabled());
     program.help->findChild<QPushButton*>("Button1")->click();
     QVERIFY(view->isEnabled());
@@ -470,28 +535,10 @@ class ViewWindowTest : public QObject {
   }
 
  private:
-  static void EnterRow(TForm1* form1, const QString& order, const QString& coefficient,
-                       const QString& initial) {
-    form1->findChild<QLineEdit*>("Edit5")->setText(order);
-    form1->findChild<QLineEdit*>("Edit3")->setText(coefficient);
-    form1->findChild<QLineEdit*>("Edit4")->setText(initial);
-    form1->SpeedButton5Click();
-  }
-  // y'' = -y, y(0) = 1, y'(0) = 0.
-  static void EnterOscillator(TForm1* form1) {
-    EnterRow(form1, "0", "-1", "1");
-    EnterRow(form1, "1", "0", "0");
-  }
-  static void ClickRun(TForm1* form1) { form1->findChild<QAbstractButton*>("BitBtn1")->click(); }
-  static void ClickHelp(TForm1* form1) { form1->findChild<QAbstractButton*>("BitBtn2")->click(); }
-
   std::unique_ptr<TViewWindow> window_;
   TChartView* view_ = nullptr;
 };
 
-int RunViewWindowTest(int argc, char** argv) {
-  ViewWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(ViewWindowTest)
 
 #include "view_window_test.moc"

@@ -16,12 +16,12 @@
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
-#include "app_tests.h"
 #include "engine/integrator.h"
 #include "equations/edf_file.h"
 #include "message_box_watcher.h"
 #include "plot/picture.h"
 #include "program_windows.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -43,7 +43,34 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+constexpr int kUnchecked = -1;
+constexpr int kNo = 0;
+constexpr int kYes = 1;
+
+// A command that ends in a message box, and what the window keeps after it.
+struct BoxCase {
+  QString table{};  // "oscillator", one row "order coefficient initial", or none
+  QString edit{};   // an entry box given editText before the command
+  QString editText{};
+  QString file{};  // the name the file dialog gives, with fileBytes written to it if any
+  QByteArray fileBytes{};
+  const char* button = "";
+  QString message{};
+  bool prefix = false;  // the message begins so (the system's reason follows)
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString panel{};  // the status after, if checked
+  int picture = kUnchecked;
+  int rows = kUnchecked;  // of the table after
+  bool recovers = false;  // a run with a good step count then succeeds
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BoxCase)
 
 class WindowCommandsTest : public QObject {
   Q_OBJECT
@@ -78,24 +105,24 @@ class WindowCommandsTest : public QObject {
   void RunOfTheOscillator() {
     QFETCH(int, method);
     QFETCH(int, mode);
-    EnterOscillator();
-    Choose("ComboBox2", method);
-    Choose("ComboBox1", mode);
+    EnterOscillator(form1_);
+    Choose(form1_, "ComboBox2", method);
+    Choose(form1_, "ComboBox1", mode);
     QCOMPARE(form1_->MethodIndex(), method);
     QCOMPARE(form1_->DisplayModeIndex(), mode);
 
-    Click("BitBtn1");
+    Click(form1_, "BitBtn1");
     QVERIFY(watcher_->Seen().isEmpty());
-    QCOMPARE(Panel0(), QString("Готово"));
+    QCOMPARE(Panel0(form1_), QString("Готово"));
     QVERIFY(form1_->State().HasPlot);
     // y = cos t: the scale is 1 within the method's error, the labels say so.
     const double range = std::abs(form1_->State().YRange);
     QVERIFY2(range >= 1 && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
-    const QString top = Label("Label11")->text();
+    const QString top = Label(form1_, "Label11")->text();
     QCOMPARE(QString(top).replace(form1_->DecimalSeparator(), '.').toDouble(), range);
-    QCOMPARE(Label("Label16")->text(), QString("0"));
-    QCOMPARE(Label("Label21")->text(), "-" + top);
-    for (int k = 11; k <= 21; ++k) QCOMPARE(Label(QString("Label%1").arg(k))->width(), 40);
+    QCOMPARE(Label(form1_, "Label16")->text(), QString("0"));
+    QCOMPARE(Label(form1_, "Label21")->text(), "-" + top);
+    for (int k = 11; k <= 21; ++k) QCOMPARE(Label(form1_, QString("Label%1").arg(k))->width(), 40);
 
     // The picture: the grid on the blank of the mode, the red curve from the centre row.
     const QImage picture = Rgb(form1_->Picture().Image());
@@ -108,7 +135,7 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(Rgb(form1_->findChild<QWidget*>("PaintBox1")->grab().toImage()), picture);
 
     // A second run draws again: in Overlay mode over the first, in Redraw mode anew.
-    Click("BitBtn1");
+    Click(form1_, "BitBtn1");
     QCOMPARE(Rgb(form1_->Picture().Image()), picture);
   }
 
@@ -121,13 +148,13 @@ class WindowCommandsTest : public QObject {
   }
 
   void ModeChangeBetweenRunsIsSeen() {
-    EnterOscillator();
-    Click("BitBtn1");
+    EnterOscillator(form1_);
+    Click(form1_, "BitBtn1");
     const QImage first = Rgb(form1_->Picture().Image());
     form1_->findChild<QLineEdit*>("Edit1")->setText(
         QString("0%10002").arg(form1_->DecimalSeparator()));
-    Choose("ComboBox1", 1);
-    Click("BitBtn1");
+    Choose(form1_, "ComboBox1", 1);
+    Click(form1_, "BitBtn1");
     // Overlay keeps the first curve under the second, off the grid's rows and columns
     // (the grid is drawn again over it).
     const QImage both = Rgb(form1_->Picture().Image());
@@ -138,72 +165,138 @@ class WindowCommandsTest : public QObject {
           QCOMPARE(both.pixelColor(x, y), QColor(Qt::red));
   }
 
-  void ErrorBoxForAStepCountThatIsNoNumber_data() {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("latin") << "abc";
-    QTest::newRow("cyrillic") << "сто";
-    QTest::newRow("empty") << "";
+  // Every command that ends in a message box: the box, then what the window kept.
+  void MessageBoxes_data() {
+    QTest::addColumn<BoxCase>("c");
+    const QString orderTooHigh = Text(torvik::kOrderTooHighMessage);
+    for (const QString steps : {"abc", "сто", ""})
+      QTest::addRow("step count '%s'", qPrintable(steps))
+          << BoxCase{.table = "oscillator",
+                     .edit = "Edit2",
+                     .editText = steps,
+                     .button = "BitBtn1",
+                     .message = "'" + steps + "' is not a valid integer value",
+                     .icon = QMessageBox::Critical,
+                     // The run stopped before any step; the status of the run stays.
+                     .panel = "Интегрирование...",
+                     .picture = kNo,
+                     .recovers = true};
+    QTest::newRow("step with the other separator")
+        << BoxCase{.table = "oscillator",
+                   .edit = "Edit1",
+                   .editText = "0%other0001",
+                   .button = "BitBtn1",
+                   .message = "'0%other0001' is not a valid floating point value",
+                   .icon = QMessageBox::Critical};
+    QTest::newRow("order above the model") << BoxCase{.table = "700 1 0",
+                                                      .button = "BitBtn1",
+                                                      .message = orderTooHigh,
+                                                      .icon = QMessageBox::NoIcon,
+                                                      .picture = kNo};
+    QTest::newRow("load of a missing file")
+        << BoxCase{.table = "oscillator",
+                   .file = "%dir/missing.edf",
+                   .button = "SpeedButton6",
+                   .message = "Cannot open file \"%dir/missing.edf\". ",
+                   .prefix = true,
+                   .icon = QMessageBox::Critical,
+                   .rows = 2};
+    QTest::newRow("load of bad data")
+        << BoxCase{.table = "oscillator",
+                   .file = "%dir/bad.edf",
+                   .fileBytes =
+                       "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n"
+                       "[section 3]\r\n[end]\r\n",
+                   .button = "SpeedButton6",
+                   .message = Text(torvik::equations::kBadDataMessage),
+                   .icon = QMessageBox::NoIcon,
+                   .rows = 0};
+    QTest::newRow("export of an order above the model") << BoxCase{.table = "700 1 0",
+                                                                   .button = "Button2",
+                                                                   .message = orderTooHigh,
+                                                                   .icon = QMessageBox::NoIcon};
+    QTest::newRow("export into a missing directory")
+        << BoxCase{.edit = "Edit6",
+                   .editText = "%dir/no-such-dir/",
+                   .button = "Button2",
+                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". ",
+                   .prefix = true,
+                   .icon = QMessageBox::Critical};
+    QTest::newRow("export of a table text that is no number")
+        << BoxCase{.table = "x 1 0",
+                   .button = "Button2",
+                   .message = "'x' is not a valid integer value",
+                   .icon = QMessageBox::Critical};
   }
-  void ErrorBoxForAStepCountThatIsNoNumber() {
-    QFETCH(QString, text);
-    EnterOscillator();
-    form1_->findChild<QLineEdit*>("Edit2")->setText(text);
-    Click("BitBtn1");
+  void MessageBoxes() {
+    QFETCH(BoxCase, c);
+    QTemporaryDir dir;
+    const QString other = form1_->DecimalSeparator() == ',' ? "." : ",";
+    auto expand = [&](QString text) {
+      return text.replace("%dir", dir.path()).replace("%other", other);
+    };
+    form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
+    if (c.table == "oscillator") {
+      EnterOscillator(form1_);
+    } else if (!c.table.isEmpty()) {
+      const QStringList row = c.table.split(' ');
+      Enter(form1_, row[0], row[1], row[2]);
+    }
+    if (!c.edit.isEmpty()) form1_->findChild<QLineEdit*>(c.edit)->setText(expand(c.editText));
+    const QString path = expand(c.file);
+    if (!c.fileBytes.isEmpty()) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(c.fileBytes);
+    }
+    form1_->SetFileNameProvider([&](QFileDialog::AcceptMode) { return path; });
+
+    Click(form1_, c.button);
     QCOMPARE(watcher_->Seen().size(), 1);
     const SeenBox box = watcher_->Seen().front();
     QCOMPARE(box.title, kTitle);
-    QCOMPARE(box.text, "'" + text + "' is not a valid integer value");
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    // The run stopped before any step: no picture, the status of the run stays.
-    QCOMPARE(Panel0(), QString("Интегрирование..."));
-    QVERIFY(!form1_->Picture().Exists());
-    // And the window goes on working.
-    form1_->findChild<QLineEdit*>("Edit2")->setText("1000");
-    Click("BitBtn1");
-    QCOMPARE(Panel0(), QString("Готово"));
-    QVERIFY(form1_->Picture().Exists());
-  }
+    const QString message = expand(c.message);
+    if (c.prefix)
+      QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
+    else
+      QCOMPARE(box.text, message);
+    QCOMPARE(box.icon, c.icon);
 
-  void ErrorBoxForAStepThatIsNoNumber() {
-    EnterOscillator();
-    const QString wrong = form1_->DecimalSeparator() == ',' ? "0.0001" : "0,0001";
-    form1_->findChild<QLineEdit*>("Edit1")->setText(wrong);
-    Click("BitBtn1");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().text, "'" + wrong + "' is not a valid floating point value");
-    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::Critical);
+    if (!c.panel.isEmpty()) QCOMPARE(Panel0(form1_), c.panel);
+    if (c.picture != kUnchecked) QCOMPARE(form1_->Picture().Exists(), c.picture == kYes);
+    if (c.rows != kUnchecked) {
+      QCOMPARE(form1_->Table().RowCount(), c.rows);
+      QCOMPARE(form1_->findChild<QListView*>("ListBox1")->model()->rowCount(), c.rows);
+    }
+    QVERIFY(QDir(dir.path()).entryList({"graph*"}).isEmpty());
+    if (c.recovers) {
+      // And the window goes on working.
+      form1_->findChild<QLineEdit*>("Edit2")->setText("1000");
+      Click(form1_, "BitBtn1");
+      QCOMPARE(Panel0(form1_), QString("Готово"));
+      QVERIFY(form1_->Picture().Exists());
+    }
   }
 
   void EmptyTableGivesTheOwnMessageAndNothingElse() {
-    const QString caption = Label("Label11")->text();
-    Click("BitBtn1");
+    const QString caption = Label(form1_, "Label11")->text();
+    Click(form1_, "BitBtn1");
     QCOMPARE(watcher_->Seen().size(), 1);
     const SeenBox box = watcher_->Seen().front();
     QCOMPARE(box.title, kTitle);
-    QCOMPARE(box.text, QString::fromUtf8(torvik::kEmptyEquationMessage.data(),
-                                         torvik::kEmptyEquationMessage.size()));
+    QCOMPARE(box.text, Text(torvik::kEmptyEquationMessage));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QCOMPARE(Panel0(), QString("Готово"));
+    QCOMPARE(Panel0(form1_), QString("Готово"));
     QVERIFY(!form1_->Picture().Exists());
-    QCOMPARE(Label("Label11")->text(), caption);
+    QCOMPARE(Label(form1_, "Label11")->text(), caption);
     QVERIFY(!form1_->Engine().HasResult());
   }
 
-  void OrderAboveTheModelIsRefused() {
-    Enter("700", "1", "0");
-    Click("BitBtn1");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().text, QString::fromUtf8(torvik::kOrderTooHighMessage.data(),
-                                                              torvik::kOrderTooHighMessage.size()));
-    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::NoIcon);
-    QVERIFY(!form1_->Picture().Exists());
-  }
-
   void ManualResetClearsTheSummator() {
-    EnterOscillator();
-    Click("BitBtn1");
+    EnterOscillator(form1_);
+    Click(form1_, "BitBtn1");
     QVERIFY(form1_->State().Summator != 0);
-    Click("Button1");
+    Click(form1_, "Button1");
     QCOMPARE(form1_->State().Summator, 0.0);
   }
 
@@ -211,23 +304,23 @@ class WindowCommandsTest : public QObject {
   void ScaleButtonsChangeStepAndScale() {
     const QString sep(form1_->DecimalSeparator());
     auto* step = form1_->findChild<QLineEdit*>("Edit1");
-    ClickHidden("SpeedButton1");  // no plot: only the step changes
+    ClickHidden(form1_, "SpeedButton1");  // no plot: only the step changes
     QCOMPARE(step->text(), QString("5E-5"));
     QVERIFY(!form1_->Picture().Exists());
-    ClickHidden("SpeedButton2");
+    ClickHidden(form1_, "SpeedButton2");
     QCOMPARE(step->text(), "0" + sep + "0001");
-    ClickHidden("SpeedButton3");  // no plot: nothing at all
+    ClickHidden(form1_, "SpeedButton3");  // no plot: nothing at all
     QCOMPARE(form1_->State().YRange, 0.0);
 
-    EnterOscillator();
-    Choose("ComboBox1", 1);
-    Click("BitBtn1");
+    EnterOscillator(form1_);
+    Choose(form1_, "ComboBox1", 1);
+    Click(form1_, "BitBtn1");
     const double range = form1_->State().YRange;
-    ClickHidden("SpeedButton3");  // Overlay keeps the doubled scale for the re-run
+    ClickHidden(form1_, "SpeedButton3");  // Overlay keeps the doubled scale for the re-run
     QCOMPARE(form1_->State().YRange, 2 * range);
-    const QString top = Label("Label11")->text();
+    const QString top = Label(form1_, "Label11")->text();
     QCOMPARE(QString(top).replace(sep, ".").toDouble(), 2 * std::abs(range));
-    ClickHidden("SpeedButton4");
+    ClickHidden(form1_, "SpeedButton4");
     QCOMPARE(form1_->State().YRange, range);
     QVERIFY(watcher_->Seen().isEmpty());
   }
@@ -240,8 +333,8 @@ class WindowCommandsTest : public QObject {
       asked << mode;
       return path;
     });
-    EnterOscillator();
-    Click("SpeedButton7");
+    EnterOscillator(form1_);
+    Click(form1_, "SpeedButton7");
     QCOMPARE(ReadAll(path), QByteArray("DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n"
                                        "-1\r\n0\r\n[section 3]\r\n1\r\n0\r\n[end]\r\n"));
 
@@ -261,56 +354,22 @@ class WindowCommandsTest : public QObject {
 
   void CancelledDialogChangesNothing() {
     form1_->SetFileNameProvider([](QFileDialog::AcceptMode) { return QString(); });
-    EnterOscillator();
-    Click("SpeedButton7");
-    Click("SpeedButton6");
+    EnterOscillator(form1_);
+    Click(form1_, "SpeedButton7");
+    Click(form1_, "SpeedButton6");
     QCOMPARE(form1_->Table().RowCount(), 2);
     QVERIFY(QDir::current().isEmpty());
     QVERIFY(watcher_->Seen().isEmpty());
   }
 
-  void LoadOfAMissingFileGivesTheErrorBox() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("missing.edf");
-    form1_->SetFileNameProvider([&](QFileDialog::AcceptMode) { return path; });
-    EnterOscillator();
-    Click("SpeedButton6");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::Critical);
-    QCOMPARE(watcher_->Seen().front().title, kTitle);
-    QVERIFY2(watcher_->Seen().front().text.startsWith("Cannot open file \"" + path + "\". "),
-             qPrintable(watcher_->Seen().front().text));
-    QCOMPARE(form1_->Table().RowCount(), 2);
-  }
-
-  void LoadOfBadDataShowsTheOwnMessage() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bad.edf");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n[section 3]\r\n[end]\r\n");
-    file.close();
-    form1_->SetFileNameProvider([&](QFileDialog::AcceptMode) { return path; });
-    EnterOscillator();
-    Click("SpeedButton6");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().text,
-             QString::fromUtf8(torvik::equations::kBadDataMessage.data(),
-                               torvik::equations::kBadDataMessage.size()));
-    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::NoIcon);
-    QCOMPARE(form1_->Table().RowCount(), 0);
-    QCOMPARE(form1_->findChild<QListView*>("ListBox1")->model()->rowCount(), 0);
-  }
-
   void ExportWritesNumberedFiles() {
     QTemporaryDir dir;
     form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
-    EnterOscillator();
-    Click("BitBtn1");
+    EnterOscillator(form1_);
+    Click(form1_, "BitBtn1");
     const QImage afterRun = Rgb(form1_->Picture().Image());
-    Click("Button2");
-    Click("Button2");
+    Click(form1_, "Button2");
+    Click(form1_, "Button2");
     QVERIFY(watcher_->Seen().isEmpty());
     const QByteArray first = ReadAll(dir.filePath("graph0.bmp"));
     QVERIFY(!first.isEmpty());
@@ -321,53 +380,47 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(saved.copy(0, 0, 494, 422), afterRun.copy(0, 0, 494, 422));
     QVERIFY(saved.copy(0, 422, 494, 30) != afterRun.copy(0, 422, 494, 30));
     QCOMPARE(Rgb(form1_->Picture().Image()), afterRun);
-    QCOMPARE(Panel0(), QString("Готово"));
+    QCOMPARE(Panel0(form1_), QString("Готово"));
+  }
+
+  // A failed save redraws grid and curve as a successful one does, and only then shows
+  // its error: the picture behind the box is already the redrawn one.
+  void FailedExportRedrawsBeforeTheErrorBox_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Redraw") << 0;
+    QTest::newRow("Overlay") << 1;
+  }
+  void FailedExportRedrawsBeforeTheErrorBox() {
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    auto* exportDirectory = form1_->findChild<QLineEdit*>("Edit6");
+    exportDirectory->setText(dir.path() + "/");
+    Choose(form1_, "ComboBox1", mode);
+    EnterOscillator(form1_);
+    Click(form1_, "BitBtn1");
+    Click(form1_, "Button2");
+    QVERIFY(watcher_->Seen().isEmpty());
+    const QImage afterExport = Rgb(form1_->Picture().Image());
+    QImage behindTheBox;
+    watcher_->WhileShown([&] { behindTheBox = Rgb(form1_->Picture().Image()); });
+    exportDirectory->setText(dir.filePath("no-such-dir") + "/");
+    Click(form1_, "Button2");
+    QCOMPARE(watcher_->Seen().size(), 1);
+    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::Critical);
+    QCOMPARE(behindTheBox, afterExport);
+    QCOMPARE(Rgb(form1_->Picture().Image()), afterExport);
   }
 
   void ExportBeforeAnyDrawingDrawsTheGridAfterwards() {
     QTemporaryDir dir;
     form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
-    Click("Button2");
+    Click(form1_, "Button2");
     const QImage saved = Rgb(QImage(dir.filePath("graph0.bmp"), "BMP"));
     QCOMPARE(saved.size(), QSize(494, 452));
     QCOMPARE(CountColour(saved.copy(0, 0, 494, 422), Qt::white), 494 * 422);
     const QImage now = Rgb(form1_->Picture().Image());
     QCOMPARE(now.pixelColor(3, 3), torvik::plot::ButtonFaceColor());
     QCOMPARE(CountColour(now, Qt::red), 0);
-  }
-
-  void ExportRefusesAnOrderAboveTheModel() {
-    QTemporaryDir dir;
-    form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
-    Enter("700", "1", "0");
-    Click("Button2");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().text, QString::fromUtf8(torvik::kOrderTooHighMessage.data(),
-                                                              torvik::kOrderTooHighMessage.size()));
-    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::NoIcon);
-    QVERIFY(QDir(dir.path()).isEmpty());
-  }
-
-  void ExportIntoAMissingDirectoryGivesTheErrorBox() {
-    QTemporaryDir dir;
-    const QString missing = dir.filePath("no-such-dir") + "/";
-    form1_->findChild<QLineEdit*>("Edit6")->setText(missing);
-    Click("Button2");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::Critical);
-    QVERIFY2(watcher_->Seen().front().text.startsWith("Cannot create file \"" + missing +
-                                                      "graph0.bmp\". "),
-             qPrintable(watcher_->Seen().front().text));
-  }
-
-  void ExportWithATableTextThatIsNoNumber() {
-    QTemporaryDir dir;
-    form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
-    Enter("x", "1", "0");
-    Click("Button2");
-    QCOMPARE(watcher_->Seen().size(), 1);
-    QCOMPARE(watcher_->Seen().front().text, QString("'x' is not a valid integer value"));
-    QVERIFY(QDir(dir.path()).isEmpty());
   }
 
   void HelpDisablesTheMainWindowWhileShown_data() {
@@ -378,7 +431,7 @@ class WindowCommandsTest : public QObject {
   void HelpDisablesTheMainWindowWhileShown() {
     QFETCH(bool, byOk);
     for (int time = 0; time < 2; ++time) {
-      Click("BitBtn2");
+      Click(form1_, "BitBtn2");
       QVERIFY(form2_->isVisible());
       QVERIFY(!form1_->isEnabled());
       // A close of the main window is refused while help is shown.
@@ -395,11 +448,11 @@ class WindowCommandsTest : public QObject {
   }
 
   void ClosingDuringALongRunEndsItAtTheNextYield() {
-    EnterOscillator();
+    EnterOscillator(form1_);
     // Far more steps than the test could wait for: only the close ends this run.
     form1_->findChild<QLineEdit*>("Edit2")->setText("2000000000");
     QTimer::singleShot(0, form1_, [this] { form1_->close(); });
-    Click("BitBtn1");
+    Click(form1_, "BitBtn1");
     QVERIFY(form1_->StopRequested());
     QVERIFY(!form1_->isVisible());
     QVERIFY(!form1_->Picture().Exists());  // no hand-over
@@ -407,28 +460,6 @@ class WindowCommandsTest : public QObject {
   }
 
  private:
-  QLabel* Label(const QString& name) { return form1_->findChild<QLabel*>(name); }
-  QString Panel0() { return Label("StatusBar1Panel0")->text(); }
-  void Click(const char* name) {
-    QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
-  }
-  void ClickHidden(const char* name) { form1_->findChild<QAbstractButton*>(name)->click(); }
-  void Choose(const char* combo, int index) {
-    auto* box = form1_->findChild<QComboBox*>(combo);
-    for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
-  }
-  void Enter(const QString& order, const QString& coefficient, const QString& initial) {
-    form1_->findChild<QLineEdit*>("Edit5")->setText(order);
-    form1_->findChild<QLineEdit*>("Edit3")->setText(coefficient);
-    form1_->findChild<QLineEdit*>("Edit4")->setText(initial);
-    Click("SpeedButton5");
-  }
-  // y'' = -y, y(0) = 1, y'(0) = 0.
-  void EnterOscillator() {
-    Enter("0", "-1", "1");
-    Enter("1", "0", "0");
-  }
-
   std::unique_ptr<ProgramWindows> windows_;
   TForm1* form1_ = nullptr;
   TForm2* form2_ = nullptr;
@@ -437,9 +468,6 @@ class WindowCommandsTest : public QObject {
   QString previousDir_;
 };
 
-int RunWindowCommandsTest(int argc, char** argv) {
-  WindowCommandsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WindowCommandsTest)
 
 #include "window_commands_test.moc"

@@ -10,66 +10,63 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
-#include "app_tests.h"
 #include "type_text.h"
+#include "window_driver.h"
 
 class WindowInputTest : public QObject {
   Q_OBJECT
 
  private slots:
   void init() {
-    form1_ = std::make_unique<TForm1>();
+    window_ = std::make_unique<TForm1>();
+    form1_ = window_.get();
     form1_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form1_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form1_));
   }
-  void cleanup() { form1_.reset(); }
+  void cleanup() { window_.reset(); }
 
-  // Which index the program reads after the user's action on a combo box.
+  // Which index the program reads after the user's action on a combo box: the boxes take
+  // no typed text, a typed letter selects the item it begins.
   void ComboIndexFollowsTheUser_data() {
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
     for (const char* combo : {"ComboBox1", "ComboBox2"}) {
-      auto row = [combo](const char* what, const char* action, int index, const QString& text) {
-        QTest::addRow("%s %s", combo, what) << QString(combo) << QString(action) << index << text;
+      auto row = [combo](const char* what, const QString& action, int index) {
+        QTest::addRow("%s %s", combo, what) << QString(combo) << action << index;
       };
       const QString first = combo == QByteArray("ComboBox1") ? "Перерисовка" : "Прямоугольник";
       const QString second = combo == QByteArray("ComboBox1") ? "Наложение" : "Трапеция";
-      row("typed text", "type:abc", -1, first + "abc");
-      row("typed text of an item, Enter", "clear;type:" + second.toUtf8() + ";enter", -1, second);
-      row("typed text, focus lost", "type:x;unfocus", -1, first + "x");
-      row("one character deleted", "backspace", -1, first.chopped(1));
-      row("second item chosen", "down", 1, second);
-      row("typed, then first item chosen", "type:x;popup:0", 0, first);
-      row("typed, then second item chosen", "type:x;popup:1", 1, second);
-      row("second then first chosen", "down;up", 0, first);
+      row("first letter of the second item", "type:" + second.left(1), 1);
+      row("whole text of the first item typed", "down;type:" + first, 0);
+      row("whole text of the second item typed", "type:" + second, 1);
+      row("letter of no item", "type:x", 0);
+      row("letter of no item after the second", "down;type:x", 1);
+      row("deleting keys", "down;backspace;delete", 1);
+      row("second item chosen", "down", 1);
+      row("second then first chosen", "down;up", 0);
+      row("second item from the list", "popup:1", 1);
+      row("first item from the list", "down;popup:0", 0);
     }
   }
   void ComboIndexFollowsTheUser() {
     QFETCH(QString, combo);
     QFETCH(QString, action);
     QFETCH(int, index);
-    QFETCH(QString, text);
     auto* box = form1_->findChild<QComboBox*>(combo);
     box->setFocus();
-    box->lineEdit()->end(false);
     for (const QString& step : action.split(';')) {
       if (step.startsWith("type:")) {
-        TypeText(box->lineEdit(), step.mid(5));
-      } else if (step == "clear") {
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-      } else if (step == "enter") {
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-      } else if (step == "unfocus") {
-        form1_->findChild<QLineEdit*>("Edit2")->setFocus();
+        TypeText(box, step.mid(5));
       } else if (step == "backspace") {
-        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+      } else if (step == "delete") {
+        QTest::keyClick(box, Qt::Key_Delete);
       } else if (step == "down") {
         QTest::keyClick(box, Qt::Key_Down);
       } else if (step == "up") {
@@ -87,21 +84,21 @@ class WindowInputTest : public QObject {
     }
     const int read = combo == "ComboBox1" ? form1_->DisplayModeIndex() : form1_->MethodIndex();
     QCOMPARE(read, index);
-    QCOMPARE(box->currentText(), text);
+    QCOMPARE(box->currentText(), box->itemText(index));
     QCOMPARE(box->count(), 2);  // nothing is ever inserted
   }
 
   void PlusAddsOrReplacesRows() {
     // Untouched entry boxes: the row ("0", "0", "0").
-    Click("SpeedButton5");
+    Click(form1_, "SpeedButton5");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}}));
-    Click("SpeedButton5");
+    Click(form1_, "SpeedButton5");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}}));
-    Enter("1", "-2,5", "3");
+    Enter(form1_, "1", "-2,5", "3");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "0", "0"}, {"1", "-2,5", "3"}}));
-    Enter("0", "a", "b");
+    Enter(form1_, "0", "a", "b");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"1", "-2,5", "3"}}));
-    Enter("01", "п", "й");
+    Enter(form1_, "01", "п", "й");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"1", "-2,5", "3"}, {"01", "п", "й"}}));
     // The entry boxes keep their texts; the table holds Windows-1251.
     QCOMPARE(form1_->findChild<QLineEdit*>("Edit3")->text(), QString("п"));
@@ -109,32 +106,32 @@ class WindowInputTest : public QObject {
   }
 
   void MinusDeletesTheSelectedCoefficientsRow() {
-    Enter("0", "a", "b");
-    Enter("1", "c", "d");
-    Enter("2", "e", "f");
-    Click("SpeedButton8");  // nothing selected
+    Enter(form1_, "0", "a", "b");
+    Enter(form1_, "1", "c", "d");
+    Enter(form1_, "2", "e", "f");
+    Click(form1_, "SpeedButton8");  // nothing selected
     QCOMPARE(Rows().size(), 3);
     Select("ListBox1", 1);
     Select("ListBox3", 2);
-    Click("SpeedButton8");  // only the coefficients' selection counts
+    Click(form1_, "SpeedButton8");  // only the coefficients' selection counts
     QCOMPARE(Rows().size(), 3);
     Select("ListBox2", 1);
     QVERIFY(List("ListBox1")->selectionModel()->isRowSelected(1, {}));  // selections apart
-    Click("SpeedButton8");
+    Click(form1_, "SpeedButton8");
     QCOMPARE(Rows(), (QList<QStringList>{{"0", "a", "b"}, {"2", "e", "f"}}));
     QVERIFY(!List("ListBox2")->selectionModel()->hasSelection());
-    Click("SpeedButton8");  // no new selection: nothing
+    Click(form1_, "SpeedButton8");  // no new selection: nothing
     QCOMPARE(Rows().size(), 2);
   }
 
   void MinusOnAnEmptyTableDoesNothing() {
-    Click("SpeedButton8");
+    Click(form1_, "SpeedButton8");
     QCOMPARE(Rows().size(), 0);
   }
 
   void ListRowsAre13PixelsHigh() {
-    Enter("0", "a", "b");
-    Enter("1", "c", "d");
+    Enter(form1_, "0", "a", "b");
+    Enter(form1_, "1", "c", "d");
     for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
       QListView* list = List(name);
       const QRect first = list->visualRect(list->model()->index(0, 0));
@@ -144,18 +141,81 @@ class WindowInputTest : public QObject {
     }
   }
 
-  void ListsAndScrollBarScrollApart() {
-    for (int i = 0; i < 100; ++i) Enter(QString::number(i), "c", "d");
-    QListView* coefficients = List("ListBox2");
-    QTRY_VERIFY(coefficients->verticalScrollBar()->maximum() > 30);
-    coefficients->verticalScrollBar()->setValue(30);
-    QCOMPARE(List("ListBox1")->verticalScrollBar()->value(), 0);
-    QCOMPARE(List("ListBox3")->verticalScrollBar()->value(), 0);
+  // Whatever scrolls one list, the three show the same rows and ScrollBar1 follows.
+  void ListsScrollTogether_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action");
+    auto row = [](const char* what, const char* control, const char* action) {
+      QTest::newRow(what) << QString(control) << QString(action);
+    };
+    row("wheel on the orders", "ListBox1", "wheel");
+    row("wheel on the coefficients", "ListBox2", "wheel");
+    row("End key in the orders", "ListBox1", "end");
+    row("Page Down in the initial conditions", "ListBox3", "pagedown");
+    row("coefficients' own bar", "ListBox2", "bar");
+    row("initial conditions' own bar", "ListBox3", "bar");
+    row("ScrollBar1 paged", "ScrollBar1", "bar");
+    row("ScrollBar1 to its end", "ScrollBar1", "barend");
+  }
+  void ListsScrollTogether() {
+    QFETCH(QString, control);
+    QFETCH(QString, action);
+    for (int i = 0; i < 100; ++i) Enter(form1_, QString::number(i), "c", "d");
     auto* scrollBar = form1_->findChild<QScrollBar*>("ScrollBar1");
-    QCOMPARE(scrollBar->value(), 0);
-    scrollBar->setValue(scrollBar->maximum());
-    QCOMPARE(List("ListBox1")->verticalScrollBar()->value(), 0);
-    QCOMPARE(coefficients->verticalScrollBar()->value(), 30);
+    QTRY_VERIFY(scrollBar->maximum() > 30);
+    auto* list = form1_->findChild<QListView*>(control);
+    QScrollBar* bar = list ? list->verticalScrollBar() : scrollBar;
+    if (action == "wheel") {
+      const QPointF at = list->viewport()->rect().center();
+      QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(list->viewport(), &wheel);
+    } else if (action == "end") {
+      Select(control.toLatin1(), 0);
+      QTest::keyClick(list, Qt::Key_End);
+    } else if (action == "pagedown") {
+      Select(control.toLatin1(), 0);
+      QTest::keyClick(list, Qt::Key_PageDown);
+      QTest::keyClick(list, Qt::Key_PageDown);
+    } else if (action == "bar") {
+      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    } else if (action == "barend") {
+      bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    }
+    QTRY_VERIFY(scrollBar->value() > 0);
+    ExpectSameTopRow(scrollBar->value());
+  }
+
+  // ScrollBar1's range is the rows that do not fit; at its end the last row shows whole.
+  // Rows deleted at the bottom, or a new table, keep the three lists together.
+  void ScrollBarRangeIsTheRowsThatDoNotFit() {
+    auto* scrollBar = form1_->findChild<QScrollBar*>("ScrollBar1");
+    for (int i = 0; i < 20; ++i) Enter(form1_, QString::number(i), "c", "d");
+    QTest::qWait(0);
+    QCOMPARE(scrollBar->maximum(), 0);
+    for (int i = 20; i < 60; ++i) Enter(form1_, QString::number(i), "c", "d");
+    QTRY_VERIFY(scrollBar->maximum() > 0);
+    QListView* coefficients = List("ListBox2");
+    const int fit = coefficients->viewport()->height() / 13;
+    QCOMPARE(scrollBar->minimum(), 0);
+    QCOMPARE(scrollBar->maximum(), 60 - fit);
+    QCOMPARE(scrollBar->pageStep(), fit);
+    scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ExpectSameTopRow(60 - fit);
+    for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
+      QListView* view = List(name);
+      const QRect last = view->visualRect(view->model()->index(59, 0));
+      QVERIFY(last.top() >= 0 && last.bottom() < view->viewport()->height());
+    }
+    for (int i = 0; i < 5; ++i) {
+      Select("ListBox2", form1_->Table().RowCount() - 1);
+      Click(form1_, "SpeedButton8");
+    }
+    QTRY_COMPARE(scrollBar->maximum(), 55 - fit);
+    ExpectSameTopRow(55 - fit);
+    form1_->Table().Clear();
+    QTRY_COMPARE(scrollBar->maximum(), 0);
+    ExpectSameTopRow(0);
   }
 
   // The entry boxes take only what Windows-1251 can hold.
@@ -201,7 +261,7 @@ class WindowInputTest : public QObject {
     // Inserted in one piece at the cursor, the validator has the same say.
     box->insert(pasted);
     QCOMPARE(box->text(), QString("7"));
-    Click("SpeedButton5");
+    Click(form1_, "SpeedButton5");
     QCOMPARE(form1_->Table().RowCount(), 1);
     for (std::string_view text : {form1_->Table().OrderText(0), form1_->Table().CoefficientText(0),
                                   form1_->Table().InitialText(0)})
@@ -210,19 +270,21 @@ class WindowInputTest : public QObject {
 
  private:
   QListView* List(const char* name) { return form1_->findChild<QListView*>(name); }
-  void Click(const char* name) {
-    QTest::mouseClick(form1_->findChild<QAbstractButton*>(name), Qt::LeftButton);
+  // The three lists and ScrollBar1 all stand at the given top row, and the lists show it
+  // once laid out.
+  void ExpectSameTopRow(int top) {
+    QCOMPARE(form1_->findChild<QScrollBar*>("ScrollBar1")->value(), top);
+    for (const char* name : {"ListBox1", "ListBox2", "ListBox3"}) {
+      QListView* view = List(name);
+      QCOMPARE(view->verticalScrollBar()->value(), top);
+      const int shown = view->model()->rowCount() > 0 ? top : -1;
+      QTRY_COMPARE(view->indexAt(QPoint(2, 2)).row(), shown);
+    }
   }
   void Select(const char* name, int row) {
     QListView* list = List(name);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(row, 0)).center());
-  }
-  void Enter(const QString& order, const QString& coefficient, const QString& initial) {
-    form1_->findChild<QLineEdit*>("Edit5")->setText(order);
-    form1_->findChild<QLineEdit*>("Edit3")->setText(coefficient);
-    form1_->findChild<QLineEdit*>("Edit4")->setText(initial);
-    Click("SpeedButton5");
   }
   // The table as the three list views show it.
   QList<QStringList> Rows() {
@@ -239,12 +301,10 @@ class WindowInputTest : public QObject {
     return rows;
   }
 
-  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TForm1> window_;
+  TForm1* form1_ = nullptr;
 };
 
-int RunWindowInputTest(int argc, char** argv) {
-  WindowInputTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WindowInputTest)
 
 #include "window_input_test.moc"

@@ -20,7 +20,6 @@
 #include "app/Torvik_Main.h"
 #include "app/appearance.h"
 #include "app/keyb_thread.h"
-#include "app_tests.h"
 #include "program_windows.h"
 
 namespace {
@@ -185,7 +184,7 @@ class WindowLayoutTest : public QObject {
          {std::pair{"ComboBox1", QStringList{"Перерисовка", "Наложение"}},
           std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция"}}}) {
       auto* combo = form1_->findChild<QComboBox*>(name);
-      QVERIFY(combo->isEditable());
+      QVERIFY(!combo->isEditable());  // no typed text
       QStringList actual;
       for (int i = 0; i < combo->count(); ++i) actual << combo->itemText(i);
       QCOMPARE(actual, items);
@@ -262,8 +261,38 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(bar->geometry().bottom(), 799);
     QCOMPARE(bar->width(), 1000);
     QCOMPARE(form1_->findChild<QWidget*>("ListBox2")->geometry(), listBefore);
-    form1_->resize(700, 500);
-    QCOMPARE(bar->geometry().bottom(), 499);
+    form1_->resize(914, 708);
+    QCOMPARE(bar->geometry().bottom(), 707);
+  }
+
+  // Neither window can be made smaller than its design size; growing keeps every control
+  // where it was, at the top left.
+  void WindowsAreNeverSmallerThanTheirDesign_data() {
+    QTest::addColumn<bool>("main");
+    QTest::addColumn<QSize>("design");
+    QTest::newRow("main window") << true << QSize(914, 708);
+    QTest::newRow("help window") << false << QSize(603, 689);
+  }
+  void WindowsAreNeverSmallerThanTheirDesign() {
+    QFETCH(bool, main);
+    QFETCH(QSize, design);
+    QWidget* window = main ? static_cast<QWidget*>(form1_) : form2_;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), design);
+    QCOMPARE(window->minimumSize(), design);
+    QList<QPair<QWidget*, QRect>> controls;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->objectName() != "StatusBar1") controls.append({child, child->geometry()});
+    for (const QSize& asked : {QSize(300, 200), QSize(design.width() - 1, design.height() + 50),
+                               QSize(design.width() + 50, design.height() - 1)}) {
+      window->resize(asked);
+      QCOMPARE(window->size(), asked.expandedTo(design));
+    }
+    window->resize(design + QSize(200, 150));
+    QCOMPARE(window->size(), design + QSize(200, 150));
+    for (const auto& [child, geometry] : controls)
+      QVERIFY2(child->geometry() == geometry, qPrintable(child->objectName()));
   }
 
   // The monitor starts with the first show and only then; hiding and showing again
@@ -443,9 +472,6 @@ class WindowLayoutTest : public QObject {
   TForm2* form2_ = nullptr;
 };
 
-int RunWindowLayoutTest(int argc, char** argv) {
-  WindowLayoutTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WindowLayoutTest)
 
 #include "window_layout_test.moc"

@@ -6,14 +6,22 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "batch/batch_tool.h"
+#include "case_name.h"
 #include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
@@ -219,6 +227,53 @@ TEST_F(BatchTool, HelpPrintsUsage) {
   EXPECT_EQ(r.err, "");
 }
 
+struct ExampleCase {
+  const char* file;
+  double peak;  // the largest |y| of the exact solution over t from 0 to 10
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) {
+  *os << c.file;
+}
+
+class ShippedExample : public BatchTool, public testing::WithParamInterface<ExampleCase> {};
+
+// The installed examples run with the defaults (t from 0 to 10) in either locale, their
+// texts being integers, and peak where the exact solution does; the rectangle rule's
+// error over 100000 steps stays within 1e-3.
+TEST_P(ShippedExample, RunsInEitherLocaleToTheExactPeak) {
+  const ExampleCase& c = GetParam();
+  const QString file = QDir(TORVIK_EXAMPLES_DIR).filePath(c.file);
+  for (const QString locale : {"ru_RU.UTF-8", "C"}) {
+    const Result r = Run({file, "--csv", "out.csv"}, locale);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string csv = Read("out.csv");
+    const std::size_t at = csv.rfind("yrange,");
+    ASSERT_NE(at, std::string::npos) << csv;
+    const double yRange = QByteArray::fromStdString(csv.substr(at + 7)).trimmed().toDouble();
+    EXPECT_NEAR(std::abs(yRange), c.peak, 1e-3) << locale.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchTool, ShippedExample,
+    testing::Values(
+        // y'' = -y, y(0) = 1: cos t.
+        ExampleCase{"oscillator.edf", 1},
+        // y'' = -4y - y', y(0) = 1: decays from its start.
+        ExampleCase{"damped_oscillator.edf", 1},
+        // y'' = 1 - y - y' from rest: damping ratio 1/2, overshoot exp(-pi/sqrt(3)).
+        ExampleCase{"step_response.edf", 1.1630335},
+        // (D + 1)^10 y = 0, y(0) = 1, the other nine at 0: e^-t times a sum of t^k/k!.
+        ExampleCase{"order10.edf", 1}),
+    [](const testing::TestParamInfo<ExampleCase>& row) {
+      std::string name = row.param.file;
+      name.resize(name.find('.'));
+      name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+      return name;
+    });
+
 struct FailureCase {
   const char* name;
   std::string edf;  // written as "in.edf" unless empty
@@ -319,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"in.edf", "--steps"},
                     2,
                     "Option \"--steps\" needs a value.\n"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // The picture is written after the CSV, so a picture that cannot be written must take
 // the CSV's file back with it.
@@ -348,6 +403,108 @@ TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
   EXPECT_EQ(Read("old.csv"), "old csv\n");
   EXPECT_EQ(Read("old.bmp"), "old bmp");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");
+}
+
+// The CSV's lines split at their commas.
+std::vector<QStringList> CsvRows(const std::string& text) {
+  std::vector<QStringList> rows;
+  for (const QString& line : QString::fromStdString(text).split('\n', Qt::SkipEmptyParts))
+    rows.push_back(line.split(','));
+  return rows;
+}
+
+// y' = 5, step 0,5, 4 steps: the run's 0, 2.5, 5, 7.5 beside the exact 2.5, 5, 7.5, 10 (the
+// run's first step feeds the reset summator); the error is 2.5, a quarter of the exact 10.
+TEST_F(BatchTool, ExactAddsTheExactEnvelopeAndTheError) {
+  Write("five.edf", kConstantFive);
+  const Result r =
+      Run({"five.edf", "--step", "0,5", "--steps", "4", "--exact", "--csv", "five.csv"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, Lines({"7,5", "6", "4,5", "3", "1,5", "0", "-1,5", "-3", "-4,5", "-6", "-7,5"}));
+  const std::vector<QStringList> rows = CsvRows(Read("five.csv"));
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kColumns + 2));
+  const std::map<int, std::pair<double, double>> drawn{
+      {124, {0, 2.5}}, {247, {2.5, 5}}, {370, {5, 7.5}}, {494, {7.5, 10}}};
+  for (int column = 1; column <= kColumns; ++column) {
+    const QStringList& row = rows[static_cast<std::size_t>(column - 1)];
+    ASSERT_EQ(row.size(), 3);
+    EXPECT_EQ(row[0].toInt(), column);
+    const auto found = drawn.find(column);
+    const auto [peak, exact] = found == drawn.end() ? std::pair{0.0, 0.0} : found->second;
+    EXPECT_EQ(row[1].toDouble(), peak) << column;
+    EXPECT_NEAR(row[2].toDouble(), exact, 1e-14) << column;
+  }
+  EXPECT_EQ(rows[kColumns], QStringList({"yrange", "7.5"}));
+  ASSERT_EQ(rows[kColumns + 1].size(), 3);
+  EXPECT_EQ(rows[kColumns + 1][0], "error");
+  EXPECT_NEAR(rows[kColumns + 1][1].toDouble(), 2.5, 1e-14);
+  EXPECT_NEAR(rows[kColumns + 1][2].toDouble(), 0.25, 1e-15);
+}
+
+// y' = 75 y over t = 10: the run's (1 + 7.5)^100 stays a double, e^750 does not.
+TEST_F(BatchTool, ExactThatCannotBeTrustedFailsAndWritesNothing) {
+  Write("grow.edf", EdfFile({{"0", "75", "1"}}));
+  const Result r = Run({"grow.edf", "--step", "0,1", "--steps", "100", "--exact", "--csv",
+                        "grow.csv", "--bmp", "grow.bmp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Точное решение недоступно: значения вне диапазона чисел double\n");
+  EXPECT_EQ(Files().join(' ').toStdString(), "grow.edf");
+}
+
+TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
+  Write("osc.edf", kOscillator);
+  const Result r = Run({"osc.edf", "--step", "0,01", "--steps", "1000", "--analysis"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+  const QJsonObject json = document.object();
+  EXPECT_EQ(json["trustedOrder"].toInt(), analysis::kTrustedOrder);
+  const QJsonObject stability = json["stability"].toObject();
+  EXPECT_EQ(stability["verdict"].toString(),
+            "Численная неустойчивость: метод растёт быстрее решения");
+  EXPECT_NEAR(stability["spectralRadius"].toDouble(), std::sqrt(1 + 1e-4), 1e-12);
+  EXPECT_EQ(stability["trueGrowth"].toDouble(), 1);
+  EXPECT_FALSE(stability.contains("largestStableStep"));
+  const QJsonArray roots = stability["roots"].toArray();
+  ASSERT_EQ(roots.size(), 2);
+  for (const QJsonValue root : roots) {
+    EXPECT_NEAR(root["re"].toDouble(), 0, 1e-12);
+    EXPECT_NEAR(std::fabs(root["im"].toDouble()), 1, 1e-12);
+  }
+  EXPECT_TRUE(json["exact"].toObject()["trusted"].toBool());
+  EXPECT_GT(json["error"].toObject()["absolute"].toDouble(), 0);
+  EXPECT_NEAR(json["measuredOrder"].toObject()["order"].toDouble(), 1, 0.05);
+  EXPECT_EQ(json["run"].toObject()["steps"].toInt(), 1000);
+}
+
+TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
+  Write("stiff.edf", EdfFile({{"0", "-100", "1"}}));
+  for (const auto& [locale, step, text] :
+       {std::tuple{"ru_RU.UTF-8", "0,03", "0,02"}, {"C", "0.03", "0.02"}}) {
+    const Result r = Run({"stiff.edf", "--step", step, "--steps", "100", "--analysis"}, locale);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject stability =
+        QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["stability"].toObject();
+    EXPECT_EQ(stability["verdict"].toString(),
+              QStringLiteral("Численная неустойчивость: уменьшите шаг до h < %1").arg(text));
+    EXPECT_EQ(stability["largestStableStep"].toDouble(), 0.02);
+  }
+}
+
+TEST_F(BatchTool, AnalysisOptionsThatClash) {
+  Write("osc.edf", kOscillator);
+  for (const auto& [arguments, message] :
+       {std::pair{QStringList{"osc.edf", "--exact"}, "Option \"--exact\" needs \"--csv\"."},
+        {QStringList{"osc.edf", "--analysis", "--csv", "-"},
+         "Options \"--analysis\" and \"--csv -\" both write to standard output."}}) {
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), message);
+    EXPECT_EQ(Files().join(' ').toStdString(), "osc.edf");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/integrator.h"
 #include "engine/numbers.h"
 #include "engine_fakes.h"
+#include "expect_throw_msg.h"
 
 namespace torvik {
 namespace {
@@ -42,12 +43,8 @@ TEST(FindMaxLvlTest, NeverNegativeForRows) {
 }
 
 TEST(FindMaxLvlTest, ConvertsEveryOrderText) {
-  try {
-    FindMaxLvl(FakeRows{{"5", "0", "0"}, {"x", "0", "0"}});
-    FAIL();
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'x' is not a valid integer value");
-  }
+  EXPECT_THROW_MSG(FindMaxLvl(FakeRows{{"5", "0", "0"}, {"x", "0", "0"}}), ConversionError,
+                   "'x' is not a valid integer value");
 }
 
 TEST(GetParametersTest, FirstRowOfTheOrderWins) {
@@ -70,12 +67,8 @@ TEST(GetParametersTest, MissingOrderGivesZeros) {
 TEST(GetParametersTest, FailingInitialLeavesCoefficientStored) {
   const FakeRows rows{{"-1", "5", "bad"}};
   double coefficient = 0, initial = -9;
-  try {
-    GetParameters(rows, -1, ',', coefficient, initial);
-    FAIL();
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'bad' is not a valid floating point value");
-  }
+  EXPECT_THROW_MSG(GetParameters(rows, -1, ',', coefficient, initial), ConversionError,
+                   "'bad' is not a valid floating point value");
   EXPECT_EQ(coefficient, 5.0);
   EXPECT_EQ(initial, -9.0);
 }

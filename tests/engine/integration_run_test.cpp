@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "engine/integrator.h"
 #include "engine_fakes.h"
+#include "expect_throw_msg.h"
 
 namespace torvik {
 namespace {
@@ -432,12 +433,7 @@ TEST_P(ConversionFailureTest, StopsAtTheTextWithWhatWasStored) {
   rows.rows_ = c.rows;
   host.step = c.period;
   host.stepCount = c.steps;
-  try {
-    engine.BitBtn1Click();
-    FAIL() << "no error";
-  } catch (const ConversionError& e) {
-    EXPECT_EQ(e.what(), std::string(c.message));
-  }
+  EXPECT_THROW_MSG(engine.BitBtn1Click(), ConversionError, c.message);
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Интегрирование..."}));
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(state().MaxLvl, c.maxLvl);
@@ -528,12 +524,7 @@ TEST_F(IntegrationRunTest, LaterRowsOfAnOrderAreNeverConverted) {
 
 TEST_F(IntegrationRunTest, OverflowStopsTheRunWithoutHandOver) {
   rows.rows_ = {{"0", "100", "1"}};  // y' = 100 y leaves the double range before t = 10
-  try {
-    engine.BitBtn1Click();
-    FAIL() << "no error";
-  } catch (const FloatError& e) {
-    EXPECT_STREQ(e.what(), "Floating point overflow");
-  }
+  EXPECT_THROW_MSG(engine.BitBtn1Click(), FloatError, "Floating point overflow");
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"Интегрирование..."}));
   EXPECT_TRUE(host.calls.empty());
   EXPECT_FALSE(state().HasPlot);
@@ -654,19 +645,10 @@ TEST_F(IntegrationRunTest, StepButtonFailuresChangeNothing) {
   Run("0,5", "3");
   host.calls.clear();
   host.step = "abc";
-  try {
-    engine.SpeedButton1Click();
-    FAIL();
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
-  }
+  EXPECT_THROW_MSG(engine.SpeedButton1Click(), ConversionError,
+                   "'abc' is not a valid floating point value");
   host.step = "1E308";
-  try {
-    engine.SpeedButton2Click();
-    FAIL();
-  } catch (const FloatError& e) {
-    EXPECT_STREQ(e.what(), "Floating point overflow");
-  }
+  EXPECT_THROW_MSG(engine.SpeedButton2Click(), FloatError, "Floating point overflow");
   EXPECT_EQ(host.step, "1E308");
   EXPECT_TRUE(state().HasPlot);
   EXPECT_TRUE(host.calls.empty());
@@ -704,12 +686,7 @@ TEST_F(IntegrationRunTest, RangeOverflowChangesNothing) {
   rows.rows_ = {{"0", "0", "1E308"}};
   Run("0,5", "10");
   host.calls.clear();
-  try {
-    engine.SpeedButton3Click();
-    FAIL();
-  } catch (const FloatError& e) {
-    EXPECT_STREQ(e.what(), "Floating point overflow");
-  }
+  EXPECT_THROW_MSG(engine.SpeedButton3Click(), FloatError, "Floating point overflow");
   EXPECT_EQ(state().YRange, 1E308);
   EXPECT_TRUE(host.calls.empty());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "expect_throw_msg.h"
 
 namespace torvik {
 namespace {
@@ -110,14 +111,11 @@ class StrToFloatInvalidTest : public ::testing::TestWithParam<BadFloatCase> {};
 
 TEST_P(StrToFloatInvalidTest, FailsWithTheTextInTheMessage) {
   const BadFloatCase& c = GetParam();
-  try {
-    StrToFloat(c.text, c.separator);
-    FAIL() << "converted '" << c.text << "'";
-  } catch (const ConversionError& e) {
-    EXPECT_EQ(e.what(), "'" + std::string(c.text) + "' is not a valid floating point value");
-    EXPECT_EQ(e.text(), c.text);
-    EXPECT_EQ(e.kind(), ConversionError::Kind::Float);
-  }
+  const auto error = test::ThrownError<ConversionError>([&] { StrToFloat(c.text, c.separator); });
+  ASSERT_TRUE(error) << "converted '" << c.text << "'";
+  EXPECT_EQ(error->what(), "'" + std::string(c.text) + "' is not a valid floating point value");
+  EXPECT_EQ(error->text(), c.text);
+  EXPECT_EQ(error->kind(), ConversionError::Kind::Float);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,13 +151,10 @@ class StrToIntInvalidTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StrToIntInvalidTest, FailsWithTheTextInTheMessage) {
   const std::string text = GetParam();
-  try {
-    StrToInt(text);
-    FAIL() << "converted '" << text << "'";
-  } catch (const ConversionError& e) {
-    EXPECT_EQ(e.what(), "'" + text + "' is not a valid integer value");
-    EXPECT_EQ(e.kind(), ConversionError::Kind::Integer);
-  }
+  const auto error = test::ThrownError<ConversionError>([&] { StrToInt(text); });
+  ASSERT_TRUE(error) << "converted '" << text << "'";
+  EXPECT_EQ(error->what(), "'" + text + "' is not a valid integer value");
+  EXPECT_EQ(error->kind(), ConversionError::Kind::Integer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StrToIntInvalidTest,

@@ -16,6 +16,7 @@
 #include "engine/integrator.h"
 #include "engine/numbers.h"
 #include "engine_fakes.h"
+#include "expect_throw_msg.h"
 
 namespace torvik {
 namespace {
@@ -327,12 +328,7 @@ TEST(RunEquivalenceOverflowTest, StopsAtTheSameStepWithTheSameState) {
     reference.s.HalfPeriod = 0.00005;
     reference.s.StepCount = 20000;
     EXPECT_THROW(reference.Run(), FloatError);
-    try {
-      engine.Calculate();
-      ADD_FAILURE() << "no overflow";
-    } catch (const FloatError& e) {
-      EXPECT_STREQ(e.what(), "Floating point overflow");
-    }
+    EXPECT_THROW_MSG(engine.Calculate(), FloatError, "Floating point overflow");
     ExpectSameBits(engine.State(), reference.s);
     EXPECT_TRUE(host.calls.empty());
   }

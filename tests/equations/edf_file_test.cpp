@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "engine/errors.h"
 #include "equations/edf_file.h"
+#include "expect_throw_msg.h"
 
 namespace torvik::equations {
 namespace {
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                  LoadOutcome::BadData,
                  {},
                  kPrevious}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 class EdfFiles : public testing::Test {
  protected:
@@ -202,15 +204,6 @@ class EdfFiles : public testing::Test {
     EquationTable table;
     table.Assign(std::move(lists));
     return table;
-  }
-
-  static std::string FileErrorText(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const FileError& error) {
-      return error.what();
-    }
-    return "<no FileError>";
   }
 
   const ShowMessage noMessage_ = [](std::string_view text) {
@@ -269,31 +262,32 @@ TEST_F(EdfFiles, LongEntriesSurviveSaveAndLoad) {
 TEST_F(EdfFiles, LoadOfMissingFileNamesPathAndReason) {
   EquationTable table = Table(kPrevious);
   const QString path = Path("нет.edf");
-  EXPECT_EQ(FileErrorText([&] { LoadEquationFile(table, path, noMessage_); }),
-            "Cannot open file \"" + path.toStdString() + "\". No such file or directory");
+  EXPECT_THROW_MSG(LoadEquationFile(table, path, noMessage_), FileError,
+                   "Cannot open file \"" + path.toStdString() + "\". No such file or directory");
   EXPECT_EQ(table.AllLists(), kPrevious);
 }
 
 TEST_F(EdfFiles, LoadOfDirectoryFailsAndChangesNothing) {
   EquationTable table = Table(kPrevious);
-  EXPECT_EQ(FileErrorText([&] { LoadEquationFile(table, dir_.path(), noMessage_); }),
-            "Cannot open file \"" + dir_.path().toStdString() + "\". file to open is a directory");
+  EXPECT_THROW_MSG(
+      LoadEquationFile(table, dir_.path(), noMessage_), FileError,
+      "Cannot open file \"" + dir_.path().toStdString() + "\". file to open is a directory");
   EXPECT_EQ(table.AllLists(), kPrevious);
 }
 
 TEST_F(EdfFiles, SaveUnderARegularFileCannotCreate) {
   Write(Path("plain"), "keep");
   const QString path = Path("plain") + "/x.edf";
-  EXPECT_EQ(FileErrorText([&] { SaveEquationFile(Table(kExampleLists), path); }),
-            "Cannot create file \"" + path.toStdString() + "\". Not a directory");
+  EXPECT_THROW_MSG(SaveEquationFile(Table(kExampleLists), path), FileError,
+                   "Cannot create file \"" + path.toStdString() + "\". Not a directory");
   EXPECT_EQ(Read(Path("plain")), "keep");
 }
 
 TEST_F(EdfFiles, SaveOntoADirectoryCannotCreate) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("sub.edf"));
-  EXPECT_EQ(FileErrorText([&] { SaveEquationFile(Table(kExampleLists), Path("sub.edf")); }),
-            "Cannot create file \"" + Path("sub.edf").toStdString() +
-                "\". Filename refers to a directory");
+  EXPECT_THROW_MSG(SaveEquationFile(Table(kExampleLists), Path("sub.edf")), FileError,
+                   "Cannot create file \"" + Path("sub.edf").toStdString() +
+                       "\". Filename refers to a directory");
 }
 
 // A file size limit lets the first bytes through and then refuses the rest, the way a
@@ -309,11 +303,14 @@ TEST_F(EdfFiles, FailedWriteLeavesTheOldFileWhole) {
   const rlimit saved = limit;
   limit.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const std::string error = FileErrorText([&] { SaveEquationFile(Table(big), Path("keep.edf")); });
+  const auto error =
+      test::ThrownError<FileError>([&] { SaveEquationFile(Table(big), Path("keep.edf")); });
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
   signal(SIGXFSZ, previousHandler);
 
-  EXPECT_EQ(error, "Cannot write file \"" + Path("keep.edf").toStdString() + "\". File too large");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->what(),
+            "Cannot write file \"" + Path("keep.edf").toStdString() + "\". File too large");
   EXPECT_EQ(Read(Path("keep.edf")), old);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.edf"});
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "engine/errors.h"
+#include "expect_throw_msg.h"
 #include "plot/export.h"
 #include "tests/engine/engine_fakes.h"
 #include "tests/plot/qt_printers.h"
@@ -32,30 +34,36 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"OnlyRightSide", {{"-1", "7", "0"}}, "Диф. ур: y`(x) = 7, Нач. усл: "},
         CaptionCase{"TermsFromHighestOrderDown",
                     {{"0", "-3", "1"}, {"1", "2", "0"}, {"-1", "5", "0"}},
-                    "Диф. ур: y``(x)+2y`-3y = 5, Нач. усл: y(0)=1,"},
-        CaptionCase{"CoefficientOne", {{"0", "1", "0"}}, "Диф. ур: y`(x)+1y = 0, Нач. усл: "},
-        CaptionCase{"CoefficientHalf", {{"0", "0,5", "0"}}, "Диф. ур: y`(x)+0,5y = 0, Нач. усл: "},
-        CaptionCase{"NegativeCoefficientBringsItsSign",
+                    "Диф. ур: y``(x)-2y`+3y = 5, Нач. усл: y(0)=1,"},
+        CaptionCase{"CoefficientOne", {{"0", "1", "0"}}, "Диф. ур: y`(x)-1y = 0, Нач. усл: "},
+        CaptionCase{"CoefficientHalf", {{"0", "0,5", "0"}}, "Диф. ур: y`(x)-0,5y = 0, Нач. усл: "},
+        CaptionCase{"NegativeCoefficientGivesAPositiveTerm",
                     {{"0", "-2", "0"}},
-                    "Диф. ур: y`(x)-2y = 0, Нач. усл: "},
+                    "Диф. ур: y`(x)+2y = 0, Нач. усл: "},
+        CaptionCase{"OscillatorStatesTheIntegratedEquation",
+                    {{"0", "-1", "1"}, {"1", "0", "0"}},
+                    "Диф. ур: y``(x)+1y = 0, Нач. усл: y(0)=1,"},
+        CaptionCase{"DampedOscillatorBothTermsOpposite",
+                    {{"0", "-1", "1"}, {"1", "-0,5", "0"}},
+                    "Диф. ур: y``(x)+0,5y`+1y = 0, Нач. усл: y(0)=1,"},
         CaptionCase{"ZeroCoefficientDropsTermAndCondition",
                     {{"0", "0", "1"}, {"1", "3", "2"}},
-                    "Диф. ур: y``(x)+3y` = 0, Нач. усл: y`(0)=2,"},
+                    "Диф. ур: y``(x)-3y` = 0, Нач. усл: y`(0)=2,"},
         CaptionCase{"ConditionsFromOrderZeroUp",
                     {{"1", "1", "0,5"}, {"0", "1", "-1"}, {"2", "-4", "3"}},
-                    "Диф. ур: y```(x)-4y``+1y`+1y = 0, Нач. усл: y(0)=-1,y`(0)=0,5,y``(0)=3,"},
+                    "Диф. ур: y```(x)+4y``-1y`-1y = 0, Нач. усл: y(0)=-1,y`(0)=0,5,y``(0)=3,"},
         CaptionCase{"FirstRowOfAnOrderCounts",
                     {{"0", "2", "0"}, {"0", "5", "1"}},
-                    "Диф. ур: y`(x)+2y = 0, Нач. усл: "},
+                    "Диф. ур: y`(x)-2y = 0, Нач. усл: "},
         CaptionCase{"NumbersInGeneralFormat",
                     {{"0", "0,00005", "1E15"}, {"-1", "-2,5", "0"}},
-                    "Диф. ур: y`(x)+5E-5y = -2,5, Нач. усл: y(0)=1E15,"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    "Диф. ур: y`(x)-5E-5y = -2,5, Нач. усл: y(0)=1E15,"}),
+    torvik::test::CaseName());
 
 TEST(EquationCaption, HighestOrderOfTheModelIsWritten) {
   const std::optional<QString> text = EquationText(Rows{{"699", "1", "0"}}, ',');
   ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(*text, QStringLiteral("Диф. ур: y") + QString(700, '`') + "(x)+1y" + QString(699, '`') +
+  EXPECT_EQ(*text, QStringLiteral("Диф. ур: y") + QString(700, '`') + "(x)-1y" + QString(699, '`') +
                        QStringLiteral(" = 0, Нач. усл: "));
 }
 
@@ -74,12 +82,7 @@ class EquationCaptionFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(EquationCaptionFailure, ConversionErrorNamesTheText) {
   const FailureCase& c = GetParam();
-  try {
-    EquationText(c.rows, ',');
-    ADD_FAILURE() << "no error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), c.message);
-  }
+  EXPECT_THROW_MSG(EquationText(c.rows, ','), ConversionError, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, EquationCaptionFailure,
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, EquationCaptionFailure,
                                            FailureCase{"RightSide",
                                                        {{"0", "1", "0"}, {"-1", "", "0"}},
                                                        "'' is not a valid floating point value"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::plot

@@ -3,12 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <array>
 #include <csignal>
 #include <cstring>
 
+#include "case_name.h"
 #include "engine/errors.h"
+#include "expect_throw_msg.h"
 #include "plot/export.h"
 #include "plot/plot.h"
 #include "tests/engine/engine_fakes.h"
@@ -66,12 +69,7 @@ class Export : public ::testing::Test {
   }
   ExportResult Run(const Rows& rows = {}) { return ExportPicture(picture_, texts_, rows, ','); }
   void ExpectCannotCreate(const QString& path, int error, const Rows& rows = {}) {
-    try {
-      Run(rows);
-      ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.what(), CannotCreate(path, error));
-    }
+    EXPECT_THROW_MSG(Run(rows), FileError, CannotCreate(path, error));
   }
   void DrawPlot(bool redrawMode) {
     std::array<double, 700> columnPeak{};
@@ -116,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"TakenInWorkingDirectory", {}, {"graph0.bmp"}, "graph1.bmp"},
         NumberingCase{"TakenInEitherPlace", {"graph0.bmp"}, {"graph1.bmp"}, "graph2.bmp"},
         NumberingCase{"OtherNamesDoNotCount", {"graph0.BMP", "graph00.bmp"}, {}, "graph0.bmp"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST_F(Export, DirectoryOfTheNameDoesNotCountAndCannotBeCreated) {
   ASSERT_TRUE(QDir().mkdir(InExport("graph0.bmp")));
@@ -173,7 +171,7 @@ TEST_P(ExportTwice, ConsecutiveNumbersIdenticalFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ExportTwice, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Redraw" : "Overlay"; });
+                         [](const auto& row) { return row.param ? "Redraw" : "Overlay"; });
 
 TEST_F(Export, FileIsTheWholePictureAsUncompressed24BitBmp) {
   DrawPlot(true);
@@ -218,13 +216,32 @@ TEST_F(Export, EquationLineOfTheTable) {
                   CaptionsOnWhite(kLine1, QStringLiteral("Диф. ур: y`(x) = 7, Нач. усл: ")));
 }
 
-TEST_F(Export, ConversionErrorStopsAfterLineOne) {
-  try {
-    Run(Rows{{"0", "x,5", "0"}});
-    ADD_FAILURE() << "no error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'x,5' is not a valid floating point value");
+// Overlay mode keeps the caption strip: a second export with shorter lines must show
+// nothing of the first one's, across the whole width of each line's box.
+TEST_F(Export, ShorterLinesLeaveNothingOfTheEarlierOnes) {
+  const Rows longRows{{"0", "-123456,789", "987654,321"}, {"1", "0,000123", "-55555"}};
+  const Rows shortRows{{"-1", "7", "0"}};
+  DrawPlot(false);
+  texts_.stepCountText = "1000000000";
+  Run(longRows);
+  DrawPlot(false);
+  texts_.stepCountText = "1";
+  const QString path = Run(shortRows).path;
+  const QImage saved = QImage(path, "BMP").convertToFormat(QImage::Format_RGB32);
+  const QImage expected =
+      CaptionsOnWhite(QStringLiteral("Ось Y: +/- 5, Шаг: 0,0001, Количество шагов: 1"),
+                      *EquationText(shortRows, ','));
+  const int cell = QFontMetrics(DefaultFont()).height();
+  for (int top : {422, 437}) {
+    const QRect box(0, top, 494, cell);
+    ExpectSameImage(saved.copy(box), expected.copy(box));
+    ExpectSameImage(picture_.Image().copy(box), expected.copy(box));
   }
+}
+
+TEST_F(Export, ConversionErrorStopsAfterLineOne) {
+  EXPECT_THROW_MSG(Run(Rows{{"0", "x,5", "0"}}), ConversionError,
+                   "'x,5' is not a valid floating point value");
   EXPECT_TRUE(ExportedFiles().isEmpty());
   ExpectSameImage(picture_.Image(), CaptionsOnWhite(kLine1, std::nullopt));
 }
@@ -266,13 +283,8 @@ TEST_F(Export, FailedWriteLeavesNoFile) {
 
 // An image the BMP writer refuses fails before anything is written, with the file's name.
 TEST(BmpBytes, ImageThatCannotBeEncodedIsAFileError) {
-  try {
-    BmpBytes(QImage(), "out.bmp");
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
-  }
+  EXPECT_THROW_MSG(BmpBytes(QImage(), "out.bmp"), FileError,
+                   "Cannot write file \"out.bmp\". The picture cannot be encoded as BMP.");
 }
 
 TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {

@@ -1,4 +1,5 @@
 #include "plot/picture.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ClippedAtBottomEdge", {5, 17}, {5, 25}, {{5, 17}, {5, 18}, {5, 19}}},
         LineCase{"EntirelyOutside", {-5, -1}, {30, -1}, {}},
         LineCase{"EndJustOutsideKeepsLastPixel", {17, 0}, {20, 0}, {{17, 0}, {18, 0}, {19, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST(Picture, FarOffEndPointsAreClippedWithoutOverflow) {
   Picture picture(20, 20);
@@ -138,6 +139,20 @@ TEST(Picture, ReportsTheChangedArea) {
   EXPECT_EQ(changed[0], QRect(0, 0, 30, 30));  // created white
   EXPECT_EQ(changed[1], QRect(QPoint(2, 3), QPoint(7, 5)));
   EXPECT_EQ(changed[2], QRect(QPoint(8, 6), QPoint(29, 6)));
+}
+
+TEST(Picture, FilledRectangleIsCutAtTheEdge) {
+  Picture picture(20, 10);
+  picture.Fill(Qt::gray);
+  std::vector<QRect> changed;
+  picture.SetChangedCallback([&](QRect r) { changed.push_back(r); });
+  picture.FillRect(QRect(-5, 4, 40, 3), Qt::white);
+  picture.FillRect(QRect(30, 0, 5, 5), Qt::white);  // wholly outside: nothing
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(picture.Image().pixelColor(x, y), y >= 4 && y < 7 ? Qt::white : Qt::gray)
+          << x << "," << y;
+  EXPECT_EQ(changed, std::vector<QRect>{QRect(0, 4, 20, 3)});
 }
 
 TEST(Picture, TextOnAnOpaqueWhiteBoxCutAtTheEdge) {
