@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
 #include "engine/numbers.h"
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0,5"},
         // A right side below the double range reads as +0.
         ZeroCase{"RightSideUnderflowsToZeroOrder2", Orders(2, "-1", "0", {{"-1", "1E-400", "0"}})}),
-    [](const ::testing::TestParamInfo<ZeroCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // Random equations of orders 1 to 12 mixing zeros of both signs, tiny and ordinary
 // values, with and without a right side.
