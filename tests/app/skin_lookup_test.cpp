@@ -36,9 +36,7 @@ class SkinLookupTest : public QObject {
     QCOMPARE(Found(), beside);
   }
 
-  void NotInTheTreeIsNotFoundThere() {
-    QVERIFY(!Found().startsWith(tree_->path()));
-  }
+  void NotInTheTreeIsNotFoundThere() { QVERIFY(!Found().startsWith(tree_->path())); }
 
  private:
   // Puts a skin into `dir` of the tree; its path, links and ".." resolved.
