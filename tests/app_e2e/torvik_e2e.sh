@@ -3,7 +3,7 @@
 # holds, a run of y'' = -y seen in a screenshot, the view window opened from the plot's
 # context menu with the same red curve, the lock-key panels, a close refused
 # while help is shown, and the end of the program when its window is closed, at rest
-# and in the middle of a long run.
+# and in the middle of a long run; an equation file named on the command line, run by F9.
 # Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
 #   torvik_e2e.sh PROGRAM MAIN_FORM.ui HELP_FORM.ui PROBE
 # TORVIK_E2E_KEEP=FOLDER keeps the screenshots and logs there.
@@ -98,8 +98,8 @@ program_window() {
   window=$(wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" '$3 == pid { print $1; exit }')
   [ -n "$window" ]
 }
-start_program() {
-  "$program" >"$work/program.log" 2>&1 &
+start_program() {  # arguments: the program's command line
+  "$program" "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
   wait_for 300 program_window || fail "no window of the program appeared within 30 s"
@@ -272,6 +272,15 @@ click BitBtn1
 sleep 0.5
 shot "$work/running.png"
 [ "$(red_in_plot "$work/running.png")" -eq 0 ] || fail "the long run ended before the close"
+close_and_expect_clean_end
+
+step "an equation file named on the command line is loaded; F9 runs it"
+printf 'DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n0\r\n[section 3]\r\n1\r\n0\r\n[end]\r\n' \
+  >"$work/oscillator.edf"
+start_program "$work/oscillator.edf"
+xdotool key F9
+wait_for 100 plot_drawn ||
+  fail "no red curve after F9 on the file named at start ($(red_in_plot "$work/plot.png") red pixels)"
 close_and_expect_clean_end
 
 echo "PASS"
