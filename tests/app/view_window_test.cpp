@@ -355,10 +355,17 @@ class ViewWindowTest : public QObject {
     QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, to);
     QVERIFY(x->max() < quarterEnd + 0.05 && x->max() > quarterEnd - 0.05);
 
+    // The ticks follow the zoomed range.
+    const QStringList whole{"0", "2", "4", "6", "8", "10"};
+    auto* xTicks = qobject_cast<TRoundAxis*>(x);
+    QVERIFY(xTicks->categoriesLabels() != whole);
+    QVERIFY(xTicks->Ticks().front() >= x->min() && xTicks->Ticks().back() <= x->max());
+
     // Home goes back to the whole run.
     QTest::keyClick(view_, Qt::Key_Home);
     QCOMPARE(x->min(), 0.0);
     QCOMPARE(x->max(), 10.0);
+    QCOMPARE(xTicks->categoriesLabels(), whole);
     QCOMPARE(y->min(), yLow);
     QCOMPARE(y->max(), yHigh);
 
