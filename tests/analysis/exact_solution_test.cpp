@@ -10,6 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "case_name.h"
 
 namespace torvik::analysis {
 namespace {
@@ -109,7 +110,7 @@ TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Analysis, ExactClosedForm, ::testing::ValuesIn(ClosedForms()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::analysis

@@ -21,6 +21,7 @@
 
 #include "analysis/analysis.h"
 #include "batch/batch_tool.h"
+#include "case_name.h"
 #include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
@@ -266,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"step_response.edf", 1.1630335},
         // (D + 1)^10 y = 0, y(0) = 1, the other nine at 0: e^-t times a sum of t^k/k!.
         ExampleCase{"order10.edf", 1}),
-    [](const testing::TestParamInfo<ExampleCase>& info) {
-      std::string name = info.param.file;
+    [](const testing::TestParamInfo<ExampleCase>& row) {
+      std::string name = row.param.file;
       name.resize(name.find('.'));
       name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
       return name;
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"in.edf", "--steps"},
                     2,
                     "Option \"--steps\" needs a value.\n"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // The picture is written after the CSV, so a picture that cannot be written must take
 // the CSV's file back with it.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "child_process.h"
 #include "test_support.h"
 
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAnswer{"NumberThenLettersAtVelocity", {"0.1", "1", "2x"}},
                       BadAnswer{"TrailingPointAtB", {"0.1", "1", "0", "0", "5."}},
                       BadAnswer{"CommaBeforeGoodWordAtC", {"0.1", "1", "0", "0", "0", "1,5 2"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST_F(TorvikDosProgram, BackspaceAndEscEditTheLine) {
   folder_.Write("display.drv", kImageDriver);
@@ -334,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoGraphics{"PathWithTrailingBlank", kImageDriver, ". "},
                       NoGraphics{"BadDriverFile", "device=plotter\n", ""},
                       NoGraphics{"WindowWithoutDisplay", "device=window\n", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 struct PlotCase {
   const char* name;
@@ -372,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.001, -1, 0, 0, 0.05, 4}},
         PlotCase{"StepResponse", {"1e-3", "0", "0", "4", "0.5", "4"}, {0.001, 0, 0, 4, 0.5, 4}},
         PlotCase{"AllZeroOnCentreLine", {"0.01", "0", "0", "0", "0", "0"}, {0.01, 0, 0, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST_F(TorvikDosProgram, ConstantOneShowsOnlyTheFirstSegment) {
   folder_.Write("display.drv", kImageDriver);
@@ -415,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindowOnDummyVideo,
                                            WindowWait{"CtrlDThenEnter", "\x04\r", 0,
                                                       "\r\n\x1b[2J\x1b[H"},
                                            WindowWait{"CtrlC", "\x03", 255, "^C\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         torvik::test::CaseName());
 
 std::string Repeated(std::string_view text, int times) {
   std::string repeated;
@@ -454,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PipedInput{
                           "PathCutAfter255Characters",
                           "0.001\n1\n0\n0\n0\n0\n" + Repeated("./", 127) + ".no/such/folder\n\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST_F(TorvikDosProgram, InterruptWithPipedInputEndsWith255) {
   auto program = Start(Streams::kPipes);
@@ -487,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShortInput{"Nothing", "", 1}, ShortInput{"AfterTwoAnswers", "0.1\n1\n", 3},
                       ShortInput{"BlankLinesOnly", "0.1\n\n  \n\t\n", 2},
                       ShortInput{"BeforeDriverPath", "0.1\n1\n0\n0\n0\n1\n", 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST_F(TorvikDosProgram, ClosedStandardInputEndsWithMessageAndStatus2) {
   auto program = Start(Streams::kPipes, "x11", /*input_closed=*/true);
