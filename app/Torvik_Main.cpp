@@ -22,6 +22,7 @@
 #include "app/error_report.h"
 #include "app/keyb_thread.h"
 #include "app/view_window.h"
+#include "engine/errors.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
 #include "equations/locale_numbers.h"
@@ -433,15 +434,24 @@ void TForm1::Button2Click() {
   Guarded(this, [this] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
-    const plot::ExportResult result =
-        plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    const auto redraw = [this] {
+      PaintGrid(DisplayModeIndex() == 0);
+      if (integrator_.State().HasPlot && integrator_.HasResult())
+        PaintCurve(integrator_.LastResult());
+    };
+    plot::ExportResult result;
+    try {
+      result = plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    } catch (const torvik::FileError&) {
+      // The save failed: grid and curve come back as after a save, then the error is shown.
+      redraw();
+      throw;
+    }
     if (result.refused) {
       ShowMessage(torvik::kOrderTooHighMessage);
       return;
     }
-    PaintGrid(DisplayModeIndex() == 0);
-    if (integrator_.State().HasPlot && integrator_.HasResult())
-      PaintCurve(integrator_.LastResult());
+    redraw();
   });
 }
 

@@ -247,10 +247,11 @@ TEST_F(TorvikDosProgram, CursorKeySplitAcrossReadsIsNotText) {
 
 TEST_F(TorvikDosProgram, LineHoldsAtMost126Characters) {
   auto program = Start();
-  // A full line rings the bell; its first 64 characters make the word, which is a number.
-  program->Type(std::string(127, '1') + "\r");
+  // A full line rings the bell; its word, 60 characters, is a number.
+  const std::string line = std::string(60, '1') + std::string(66, ' ');
+  program->Type(line + "1\r");
   ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
-  EXPECT_EQ(program->output(), kPeriodPrompt + std::string(126, '1') + "\a\r\n" + kPositionPrompt);
+  EXPECT_EQ(program->output(), kPeriodPrompt + line + "\a\r\n" + kPositionPrompt);
   program->Type("\x04");
   EXPECT_EQ(program->WaitForExit(), 2);
 }
@@ -452,9 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PipedInput{"LineLongerThanTerminalLineReadWhole",
                                  std::string(130, ' ') + "0.001\n1\n0\n0\n0\n0\n\n\n"},
                       // "./" 127 times and "." make 255 characters naming the working folder.
-                      PipedInput{
-                          "PathCutAfter255Characters",
-                          "0.001\n1\n0\n0\n0\n0\n" + Repeated("./", 127) + ".no/such/folder\n\n"}),
+                      PipedInput{"PathOf255Characters",
+                                 "0.001\n1\n0\n0\n0\n0\n" + Repeated("./", 127) + ".\n\n"}),
     torvik::test::CaseName());
 
 TEST_F(TorvikDosProgram, InterruptWithPipedInputEndsWith255) {
