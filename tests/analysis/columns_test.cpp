@@ -12,8 +12,15 @@ namespace torvik::analysis {
 namespace {
 
 TEST(ColumnStarts, EveryStepLiesInItsColumn) {
-  for (const auto& [steps, width] : {std::tuple{100000, 494}, {988, 494}, {100, 494}, {7, 494},
-                                     {1, 494}, {0, 494}, {123457, 600}, {1000, 1}, {50, 0}}) {
+  for (const auto& [steps, width] : {std::tuple{100000, 494},
+                                     {988, 494},
+                                     {100, 494},
+                                     {7, 494},
+                                     {1, 494},
+                                     {0, 494},
+                                     {123457, 600},
+                                     {1000, 1},
+                                     {50, 0}}) {
     SCOPED_TRACE(::testing::Message() << steps << " steps, width " << width);
     const auto starts = ColumnStarts(steps, width);
     ASSERT_EQ(starts.size(), static_cast<std::size_t>(width) + 2);
