@@ -3,10 +3,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <array>
@@ -17,6 +22,7 @@
 #include "app/error_report.h"
 #include "app/keyb_thread.h"
 #include "app/view_window.h"
+#include "engine/errors.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
 #include "equations/locale_numbers.h"
@@ -57,6 +63,17 @@ class FixedRowDelegate : public QStyledItemDelegate {
   }
 };
 
+// The one local .edf file that a drag carries; empty when it carries anything else.
+QString DraggedEquationFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return QFileInfo(path).suffix().compare(QLatin1String("edf"), Qt::CaseInsensitive) == 0
+             ? path
+             : QString();
+}
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -76,6 +93,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   SetUpEntryBoxes();
   SetUpListBoxes();
   ConnectHandlers();
+  ConnectShortcuts();
+  setAcceptDrops(true);
   SetUpViewWindowCommand();
 
   // The authorship label's drawn text effect: a soft bronze shadow.
@@ -171,6 +190,40 @@ void TForm1::ConnectHandlers() {
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
+// The keys of the commands; each does what a click on its button does, so a disabled
+// button stays deaf to its key too. The tooltips name the keys.
+void TForm1::ConnectShortcuts() {
+  for (QLineEdit* edit : {ui_->Edit5, ui_->Edit3, ui_->Edit4})
+    connect(edit, &QLineEdit::returnPressed, ui_->SpeedButton5, &QAbstractButton::click);
+  auto* deleteRow = new QShortcut(QKeySequence(Qt::Key_Delete), ui_->ListBox2);
+  deleteRow->setContext(Qt::WidgetShortcut);
+  connect(deleteRow, &QShortcut::activated, ui_->SpeedButton8, &QAbstractButton::click);
+
+  const std::array<std::pair<QAbstractButton*, QKeySequence>, 4> keys{{
+      {ui_->BitBtn1, QKeySequence(Qt::Key_F9)},
+      {ui_->SpeedButton6, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {ui_->SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {ui_->BitBtn2, QKeySequence(Qt::Key_F1)},
+  }};
+  for (const auto& [button, key] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+  }
+  // Esc stops a run at its next yield, as a close does; at rest it does nothing.
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stop, &QShortcut::activated, this, [this] {
+    if (integrator_.Running()) stopKey_ = true;
+  });
+
+  ui_->SpeedButton5->setToolTip(QStringLiteral("Добавить строку (Enter в полях ввода)"));
+  ui_->SpeedButton8->setToolTip(
+      QStringLiteral("Удалить выделенную строку (Delete в списке коэффициентов)"));
+  ui_->BitBtn1->setToolTip(QStringLiteral("Счет (F9); Esc прерывает счет"));
+  ui_->SpeedButton6->setToolTip(QStringLiteral("Загрузить (Ctrl+O)"));
+  ui_->SpeedButton7->setToolTip(QStringLiteral("Сохранить (Ctrl+S)"));
+  ui_->BitBtn2->setToolTip(QStringLiteral("Помощь (F1)"));
+}
+
 void TForm1::SetUpViewWindowCommand() {
   // The plot's own context menu; the window gets no menu bar.
   auto* open = new QAction(QStringLiteral("График…"), ui_->PaintBox1);
@@ -234,7 +287,17 @@ void TForm1::ProcessEvents() {
 }
 
 bool TForm1::StopRequested() const {
-  return closing_;
+  return closing_ || stopKey_;
+}
+
+void TForm1::ReportProgress(std::int64_t done, std::int64_t total) {
+  constexpr qint64 kQuietMs = 500;  // a shorter run shows no progress at all
+  if (total <= 0 || !runClock_.isValid() || runClock_.elapsed() < kQuietMs) return;
+  SetProgressText(QStringLiteral("%1%").arg(done * 100 / total));
+}
+
+void TForm1::SetProgressText(const QString& text) {
+  if (ui_->StatusBar1Panel4->text() != text) ui_->StatusBar1Panel4->setText(text);
 }
 
 bool TForm1::RecordPhase() const {
@@ -305,9 +368,12 @@ QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
 }
 
 void TForm1::SpeedButton6Click() {
-  Guarded(this, [this] {
-    const QString fileName = AskFileName(QFileDialog::AcceptOpen);
-    if (fileName.isEmpty()) return;
+  const QString fileName = AskFileName(QFileDialog::AcceptOpen);
+  if (!fileName.isEmpty()) OpenEquationFile(fileName);
+}
+
+void TForm1::OpenEquationFile(const QString& fileName) {
+  Guarded(this, [this, &fileName] {
     equations::LoadEquationFile(table_, fileName,
                                 [this](std::string_view message) { ShowMessage(message); });
   });
@@ -321,8 +387,27 @@ void TForm1::SpeedButton7Click() {
   });
 }
 
+void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
+  // Pressed during a run, the command is ignored by the engine; the run keeps its own.
+  if (integrator_.Running()) {
+    Guarded(this, [this, command] { (integrator_.*command)(); });
+    return;
+  }
+  stopKey_ = false;
+  runClock_.start();
+  Guarded(this, [this, command] {
+    // Also when the run fails: the panel is empty before the error box shows.
+    const auto atRest = qScopeGuard([this] {
+      stopKey_ = false;
+      runClock_.invalidate();
+      SetProgressText({});
+    });
+    (integrator_.*command)();
+  });
+}
+
 void TForm1::BitBtn1Click() {
-  Guarded(this, [this] { integrator_.BitBtn1Click(); });
+  RunCommand(&torvik::Integrator::BitBtn1Click);
 }
 
 void TForm1::Button1Click() {
@@ -330,11 +415,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::SpeedButton1Click() {
-  Guarded(this, [this] { integrator_.SpeedButton1Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton1Click);
 }
 
 void TForm1::SpeedButton2Click() {
-  Guarded(this, [this] { integrator_.SpeedButton2Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton2Click);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -349,15 +434,24 @@ void TForm1::Button2Click() {
   Guarded(this, [this] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
-    const plot::ExportResult result =
-        plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    const auto redraw = [this] {
+      PaintGrid(DisplayModeIndex() == 0);
+      if (integrator_.State().HasPlot && integrator_.HasResult())
+        PaintCurve(integrator_.LastResult());
+    };
+    plot::ExportResult result;
+    try {
+      result = plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+    } catch (const torvik::FileError&) {
+      // The save failed: grid and curve come back as after a save, then the error is shown.
+      redraw();
+      throw;
+    }
     if (result.refused) {
       ShowMessage(torvik::kOrderTooHighMessage);
       return;
     }
-    PaintGrid(DisplayModeIndex() == 0);
-    if (integrator_.State().HasPlot && integrator_.HasResult())
-      PaintCurve(integrator_.LastResult());
+    redraw();
   });
 }
 
@@ -417,4 +511,18 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   PlaceStatusBar();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DraggedEquationFile(event->mimeData()).isEmpty()) return;
+  event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString fileName = DraggedEquationFile(event->mimeData());
+  if (fileName.isEmpty()) return;
+  event->acceptProposedAction();
+  // After the drop has ended: a message box must not hold the drag source waiting.
+  QMetaObject::invokeMethod(
+      this, [this, fileName] { OpenEquationFile(fileName); }, Qt::QueuedConnection);
 }

@@ -4,6 +4,7 @@
 // engine reaches the window only through RunHost, which this class implements by
 // forwarding to its controls and to the plot library.
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,10 @@ class TForm1 : public QWidget, public torvik::RunHost {
   using FileNameProvider = std::function<QString(QFileDialog::AcceptMode)>;
   void SetFileNameProvider(FileNameProvider provider);
 
+  // Loads an equation file as "Загрузить" does after its dialog, with the same messages
+  // and errors: for a file named on the command line or dropped onto the window.
+  void OpenEquationFile(const QString& fileName);
+
   torvik::equations::EquationTable& Table() { return table_; }
   const torvik::plot::Picture& Picture() const { return picture_; }
   const torvik::IntegrationState& State() const { return integrator_.State(); }
@@ -58,6 +63,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetStatus(std::string_view text) override;
   void ProcessEvents() override;
   bool StopRequested() const override;
+  void ReportProgress(std::int64_t done, std::int64_t total) override;
   bool RecordPhase() const override;  // only while the view window is open
   void HandOver(const torvik::RunResult& result) override;
 
@@ -85,12 +91,18 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void showEvent(QShowEvent* event) override;  // FormShow
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void SetUpEntryBoxes();
   void SetUpListBoxes();
   void LinkListScrolling();
   void ConnectHandlers();
+  void ConnectShortcuts();
+  // A command that may start a run: Esc and the progress in panel 4 belong to that run.
+  void RunCommand(void (torvik::Integrator::*command)());
+  void SetProgressText(const QString& text);
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
@@ -109,4 +121,6 @@ class TForm1 : public QWidget, public torvik::RunHost {
   std::unique_ptr<TKeybThread> keyb_;
   std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;
+  bool stopKey_ = false;    // Esc during the run in progress
+  QElapsedTimer runClock_;  // since the start of that run; invalid at rest
 };

@@ -1,26 +1,68 @@
 // Torvik: start-up. The main window is created first and is the application's main
 // window; the help window is created hidden; the event loop runs until the main window
-// is closed.
+// is closed. An equation file named on the command line is loaded once the window shows.
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
+#include <iostream>
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
 #include "app/appearance.h"
+#include "app/command_line.h"
 #include "app/error_report.h"
 
+namespace {
+
+using torvik::app::CommandLine;
+
+// Prints the answer to --help or --version; false for any other command line.
+bool Answered(const CommandLine& line) {
+  if (line.action == CommandLine::Action::Help) {
+    std::cout << torvik::app::UsageText().toStdString();
+    return true;
+  }
+  if (line.action == CommandLine::Action::Version) {
+    std::cout << torvik::app::VersionText().toStdString();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // A bare --help or --version needs no display, so it is answered before Qt starts.
+  {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    if (Answered(torvik::app::ParseCommandLine(raw))) return 0;
+  }
+
   // A save past the file size limit, or into a FIFO whose reader has gone, then fails with
   // its reason in the error box instead of ending the program with the table unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   QApplication application(argc, argv);
+  QStringList arguments = QApplication::arguments();  // without the options Qt has taken
+  arguments.removeFirst();
+  const CommandLine line = torvik::app::ParseCommandLine(arguments);
+  if (Answered(line)) return 0;
+  if (line.action == CommandLine::Action::Error) {
+    std::cerr << "Torvik: " << line.error.toStdString() << '\n'
+              << torvik::app::UsageText().toStdString();
+    return torvik::app::kExitUsage;
+  }
+
   // Only the name: a display name would be appended to every window title.
   QApplication::setApplicationName(torvik::app::ApplicationTitle());
+  QApplication::setApplicationVersion(torvik::app::ProgramVersion());
+  // The desktop entry's name, which a Wayland shell matches the window's icon by.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.torvik.Torvik"));
   QApplication::setFont(torvik::app::ProgramFont());
   QApplication::setWindowIcon(torvik::app::ProgramIcon());
   // Qt's own dialogs and buttons speak the user's language where Qt has it.
@@ -33,5 +75,8 @@ int main(int argc, char* argv[]) {
   TForm2 form2;
   form1.SetHelpWindow(&form2);
   form1.show();
+  // Queued, so that a failure's box stands over the window already shown.
+  if (!line.file.isEmpty())
+    QTimer::singleShot(0, &form1, [&form1, &line] { form1.OpenEquationFile(line.file); });
   return application.exec();
 }

@@ -1,11 +1,56 @@
 #include "app/view_analysis.h"
 
-namespace torvik::app {
+#include <charconv>
+#include <cmath>
+#include <string>
 
-ViewAnalysis AnalyseForView(const RunResult& /*run*/, char /*decimalSeparator*/) {
-  ViewAnalysis analysis;
-  analysis.line = QStringLiteral("Точное решение недоступно: анализ не подключён");
-  return analysis;
+#include "analysis/analysis.h"
+#include "engine/errors.h"
+#include "engine/numbers.h"
+
+namespace torvik::app {
+namespace {
+
+// Three significant digits are what a reader compares; the general format writes them.
+QString Brief(double value, char decimalSeparator) {
+  char buffer[32];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 3).ptr;
+  double rounded = value;
+  std::from_chars(buffer, end, rounded);  // not strtod: the user's locale has no say here
+  return QString::fromStdString(FormatGeneral(rounded, decimalSeparator));
+}
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
+  ViewAnalysis view;
+  analysis::AnalysisOptions options;
+  options.decimalSeparator = decimalSeparator;
+  const analysis::RunAnalysis result = analysis::AnalyseRun(run, options);
+  const QString verdict = FromUtf8(result.stability.verdictText);
+  if (!result.exact.trusted || !result.error) {
+    view.line = FromUtf8(result.exact.reason) + QStringLiteral(". ") + verdict;
+    return view;
+  }
+  const int width = std::clamp(run.Width, 0, kLevelCount - 1);
+  view.exactEnvelope.assign(result.exact.envelope.begin(),
+                            result.exact.envelope.begin() + width + 1);
+  view.exactPhase.reserve(result.exact.phase.size());
+  for (const PhasePoint& p : result.exact.phase) view.exactPhase.emplace_back(p.y, p.dy);
+
+  QString error =
+      QStringLiteral("Наибольшая ошибка %1").arg(Brief(result.error->absolute, decimalSeparator));
+  if (std::isfinite(result.error->relative))
+    error += QStringLiteral(" (%1 %)").arg(Brief(100 * result.error->relative, decimalSeparator));
+  if (result.exact.sampled)
+    error += QStringLiteral(", точное решение по каждому %1-му шагу").arg(result.exact.stride);
+  view.line = error + QStringLiteral(". ") + verdict;
+  return view;
 }
 
 }  // namespace torvik::app

@@ -101,8 +101,19 @@ std::pair<double, double> RoundRange(double low, double high, int most) {
     low -= half;
     high += half;
   }
-  const double step = RoundStep((high - low) / std::max(most, 1));
-  return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step};
+  most = std::max(most, 1);
+  // The finest spacing of 1, 2, 2.5 or 5 times a power of ten whose rounded-out range
+  // takes at most `most` steps: 1.0005 gets ±1.25, not ±1.5.
+  const double power = std::pow(10.0, std::floor(std::log10((high - low) / most)));
+  for (const double scale : {1.0, 10.0, 100.0}) {
+    for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+      const double step = factor * power * scale;
+      const double roundLow = std::floor(low / step + 1e-9) * step;
+      const double roundHigh = std::ceil(high / step - 1e-9) * step;
+      if ((roundHigh - roundLow) / step <= most + 1e-9) return {roundLow, roundHigh};
+    }
+  }
+  return {low, high};
 }
 
 std::string RoundTripNumber(double value) {

@@ -40,8 +40,8 @@ QString LegendText(const RunResult& run, char decimalSeparator);
 // Round values (1, 2 or 5 times a power of ten apart) inside [low, high], at most about
 // `most` of them; tiny values next to zero are made exactly 0.
 std::vector<double> RoundTicks(double low, double high, int most);
-// [low, high] widened outwards to the nearest round ticks of the same spacing; a span of
-// zero becomes one unit around the value.
+// [low, high] widened outwards to multiples of a round spacing (1, 2, 2.5 or 5 times a
+// power of ten) that divides it into at most `most` steps; a span of zero is widened first.
 std::pair<double, double> RoundRange(double low, double high, int most);
 
 // The CSV of "Сохранить данные (CSV)…": a header row, then one row per column 1..Width of

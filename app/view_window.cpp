@@ -106,6 +106,10 @@ TViewWindow::TViewWindow(char decimalSeparator, QWidget* parent)
   connect(ui_->Button1, &QAbstractButton::clicked, this, &TViewWindow::Button1Click);
   connect(ui_->Button2, &QAbstractButton::clicked, this, &TViewWindow::Button2Click);
   connect(ui_->Button3, &QAbstractButton::clicked, this, &TViewWindow::Button3Click);
+  connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
+    ui_->StatusBar1->clear();
+    CurrentView()->setFocus();
+  });
   auto* copy = new QShortcut(QKeySequence::Copy, this);
   connect(copy, &QShortcut::activated, this, &TViewWindow::CopyChart);
 
@@ -154,15 +158,19 @@ void TViewWindow::ShowRun(const RunResult& run) {
 void TViewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (stale_) Refresh();
+  CurrentView()->setFocus();  // the keys zoom and pan at once
 }
 
 void TViewWindow::Refresh() {
   stale_ = false;
-  analysis_ = runs_.empty() ? app::ViewAnalysis{} : analyser_(runs_.back(), decimalSeparator_);
-  ui_->Label1->setText(analysis_.line);
-  ui_->StatusBar1->clear();
-  FillEnvelopeChart();
-  FillPhaseChart();
+  // Reported here, so that nothing of the view can undo the main window's finished run.
+  Guarded(this, [this] {
+    analysis_ = runs_.empty() ? app::ViewAnalysis{} : analyser_(runs_.back(), decimalSeparator_);
+    ui_->Label1->setText(analysis_.line);
+    ui_->StatusBar1->clear();
+    FillEnvelopeChart();
+    FillPhaseChart();
+  });
 }
 
 void TViewWindow::FillEnvelopeChart() {

@@ -32,6 +32,10 @@ std::string g_pending;  // bytes read but not yet taken into a line
 std::size_t g_pending_at = 0;
 bool g_input_ended = false;
 std::string g_line;  // the line being typed
+// Piped lines: the longest one held, and whether the line's text is dropped as it comes
+// (a line that is only waited for).
+std::size_t g_line_limit = kMaxPipedLineLength;
+bool g_drop_text = false;
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -179,7 +183,8 @@ void SkipEscapeSequence(char introducer) {
   }
 }
 
-enum class LineState { kTyping, kComplete, kEnded };
+// kTooLong: a piped line passed g_line_limit; the rest of it stays unread.
+enum class LineState { kTyping, kComplete, kEnded, kTooLong };
 
 void Append(char c) {
   // The bound is the line editor's; a line from a file or pipe is taken whole.
@@ -222,7 +227,10 @@ LineState TakeInteractive(char c) {
 
 LineState TakePlain(char c) {
   if (c == '\n') return LineState::kComplete;
-  if (c != '\r') Append(c);
+  if (c == '\r' || g_drop_text) return LineState::kTyping;
+  // Known at once, without reading on: /dev/zero has no line end.
+  if (g_line.size() >= g_line_limit) return LineState::kTooLong;
+  Append(c);
   return LineState::kTyping;
 }
 
@@ -278,12 +286,14 @@ void FillClosedStandardStreams() {
   }
 }
 
-std::optional<std::string> NextLine() {
+// The next line into `line`; kComplete, kEnded or kTooLong (a piped line longer than
+// `limit`).
+LineState NextLine(std::size_t limit, std::string& line) {
+  g_line_limit = limit;
   const LineState state = PumpLine(-1);
-  if (state == LineState::kEnded) return std::nullopt;
-  std::string line;
+  line.clear();
   line.swap(g_line);
-  return line;
+  return state;
 }
 
 }  // namespace
@@ -327,10 +337,12 @@ void WriteLine(std::string_view text) {
 }
 
 double ReadNumber() {
+  std::string line;
   for (;;) {
-    const std::optional<std::string> line = NextLine();
-    if (!line) EndOfInput();
-    const std::string_view word = FirstWord(*line);
+    const LineState state = NextLine(kMaxPipedLineLength, line);
+    if (state == LineState::kEnded) EndOfInput();
+    if (state == LineState::kTooLong) RuntimeError(106);
+    const std::string_view word = FirstWord(line);
     if (word.empty()) continue;  // a blank line takes no value
     const std::optional<double> value = ParseNumberWord(word);
     if (!value) RuntimeError(106);
@@ -338,15 +350,20 @@ double ReadNumber() {
   }
 }
 
-std::string ReadLine() {
-  std::optional<std::string> line = NextLine();
-  if (!line) EndOfInput();
-  return std::move(*line);
+std::optional<std::string> ReadLine(std::size_t max_length) {
+  std::string line;
+  const LineState state = NextLine(max_length, line);
+  if (state == LineState::kEnded) EndOfInput();
+  if (state == LineState::kTooLong) return std::nullopt;
+  return line;
 }
 
 void WaitForEnter(const WaitElsewhere& elsewhere) {
+  g_drop_text = true;
   if (!elsewhere) {
-    NextLine();
+    std::string line;
+    NextLine(kMaxPipedLineLength, line);
+    g_drop_text = false;
     return;
   }
   constexpr int kSliceMs = 15;
@@ -362,6 +379,7 @@ void WaitForEnter(const WaitElsewhere& elsewhere) {
     if (elsewhere(0)) break;
   }
   g_line.clear();
+  g_drop_text = false;
 }
 
 void TextMode() {

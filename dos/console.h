@@ -6,7 +6,9 @@
 // end, an error exit, the keyboard break and fatal or stopping signals. Lines are then edited
 // here: Backspace removes the last character, Esc clears the line, Enter ends it, Ctrl-D on
 // an empty line ends the input; a line holds at most kMaxLineLength characters. Otherwise
-// plain lines are read, whole.
+// plain lines are read, whole, up to a bound: a longer line is refused as soon as it
+// passes it, so an endless one (/dev/zero) neither fills the memory nor keeps the program
+// reading.
 //
 // Ctrl-C ends the program at the next console operation with "^C", a line end and exit
 // status 255. The end of input before an answer is complete ends it with a message on
@@ -15,12 +17,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace torvikdos::console {
 
 inline constexpr std::size_t kMaxLineLength = 126;
+inline constexpr std::size_t kMaxPipedLineLength = 4096;
 inline constexpr int kBreakStatus = 255;
 inline constexpr int kEndOfInputStatus = 2;
 
@@ -32,18 +36,20 @@ void Write(std::string_view text);
 void WriteLine(std::string_view text);
 
 // Skips blank lines, takes the first word of the next line and drops the rest of that line.
-// A word that is not a number ends the program with run-time error 106.
+// A word that is not a number, or a piped line longer than kMaxPipedLineLength, ends the
+// program with run-time error 106.
 double ReadNumber();
 
-// One whole line as typed, without its line end.
-std::string ReadLine();
+// One whole line as typed, without its line end; nullopt, at once, for a line longer than
+// `max_length`.
+std::optional<std::string> ReadLine(std::size_t max_length);
 
 // Called while waiting, with how long it may block; returns true when the wait ended there
 // (for instance Enter in a graphics window).
 using WaitElsewhere = std::function<bool(int max_wait_ms)>;
 
-// Reads one line and discards it. The end of input also ends the wait, unless `elsewhere` is
-// given: then only it can end the wait from that moment on.
+// Reads one line and discards it, holding none of it. The end of input also ends the wait,
+// unless `elsewhere` is given: then only it can end the wait from that moment on.
 void WaitForEnter(const WaitElsewhere& elsewhere = {});
 
 // The 80 x 25 colour text mode: clears a terminal and puts the cursor at the top left.

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "driver_file.h"
+#include "whole_file.h"
 
 namespace torvikdos {
 
@@ -37,12 +38,44 @@ bool ShowsNothingUnasked() {
   return asked == nullptr || SDL_strcasecmp(asked, current.data()) != 0;
 }
 
-bool CanWriteInto(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path();
-  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+void WriteError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
+// A text from a file or the keyboard in a message: control bytes escaped, so none reaches
+// the terminal, and cut after 200 characters.
+std::string Echoed(std::string_view text) {
+  constexpr std::size_t kEchoLimit = 200;
+  std::string out;
+  std::size_t characters = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80 && characters++ == kEchoLimit) return out + "…";
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// An encoded picture fits in the pixels at 4 bytes each and a header.
+constexpr std::size_t kMaxBmpSize =
+    static_cast<std::size_t>(Graphics::kWidth) * Graphics::kHeight * 4 + 1024;
+
 }  // namespace
+
+std::string CannotWriteMessage(const std::string& file, const std::string& reason) {
+  return "TorvikDos: cannot write " + Echoed(file) + ": " + reason;
+}
+
+namespace {}  // namespace
 
 Graphics::~Graphics() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -58,7 +91,10 @@ void Graphics::Open(const std::string& driver_directory) {
 
   if (settings->device == DriverSettings::Device::kImage) {
     image_file_ = directory / settings->image_file;
-    if (!CanWriteInto(image_file_)) return;
+    if (const std::string reason = CannotWriteReason(image_file_); !reason.empty()) {
+      failure_reason_ = CannotWriteMessage(image_file_.string(), reason);
+      return;
+    }
   } else {
     // The console handles Ctrl-C itself; SDL must not turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -88,8 +124,13 @@ void Graphics::Open(const std::string& driver_directory) {
   current_y_ = 0;
 }
 
+void Graphics::NoteOpenFailure(const std::string& reason) {
+  failure_reason_ = reason;
+}
+
 void Graphics::RequireOpen() const {
   if (IsOpen()) return;
+  if (!failure_reason_.empty()) WriteError(failure_reason_ + "\n");
   static constexpr std::string_view kMessage =
       "BGI Error: Graphics not initialized (use InitGraph)\n";
   [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, kMessage.data(), kMessage.size());
@@ -191,9 +232,8 @@ bool Graphics::PollWindow(int max_wait_ms) {
 
 std::string Graphics::Close() {
   std::string error;
-  if (canvas_ != nullptr && window_ == nullptr && !image_file_.empty() &&
-      SDL_SaveBMP(canvas_, image_file_.c_str()) != 0) {
-    error = "TorvikDos: cannot write " + image_file_.string() + ": " + SDL_GetError();
+  if (canvas_ != nullptr && window_ == nullptr && !image_file_.empty()) {
+    error = SaveImage();
   }
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -203,6 +243,19 @@ std::string Graphics::Close() {
   canvas_ = nullptr;
   image_file_.clear();
   return error;
+}
+
+std::string Graphics::SaveImage() const {
+  std::string bytes(kMaxBmpSize, '\0');
+  SDL_RWops* memory = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (memory == nullptr || SDL_SaveBMP_RW(canvas_, memory, 0) != 0) {
+    if (memory != nullptr) SDL_RWclose(memory);
+    return CannotWriteMessage(image_file_.string(), SDL_GetError());
+  }
+  bytes.resize(static_cast<std::size_t>(SDL_RWtell(memory)));
+  SDL_RWclose(memory);
+  const std::string reason = WriteWholeFile(image_file_, bytes);
+  return reason.empty() ? std::string() : CannotWriteMessage(image_file_.string(), reason);
 }
 
 }  // namespace torvikdos

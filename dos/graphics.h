@@ -2,9 +2,11 @@
 //
 // Opening reads the driver file "display.drv" in the driver directory (see driver_file.h).
 // The window device shows an SDL window; the image device draws into a memory surface and
-// writes it as a BMP file when graphics are closed, so it needs no display at all. When
-// opening fails the layer stays closed and the first drawing operation writes
-// "BGI Error: Graphics not initialized (use InitGraph)" and ends the program with status 1.
+// writes it as a BMP file when graphics are closed (whole or not at all, see whole_file.h),
+// so it needs no display at all. When opening fails the layer stays closed and the first
+// drawing operation writes "BGI Error: Graphics not initialized (use InitGraph)" and ends
+// the program with status 1; where the failure has a reason (a picture file that cannot be
+// written, a driver path too long), that goes to standard error first.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +16,9 @@ struct SDL_Surface;
 struct SDL_Window;
 
 namespace torvikdos {
+
+// "TorvikDos: cannot write FILE: REASON", the file's name made safe to print.
+std::string CannotWriteMessage(const std::string& file, const std::string& reason);
 
 class Graphics {
  public:
@@ -26,8 +31,10 @@ class Graphics {
   Graphics& operator=(const Graphics&) = delete;
   ~Graphics();
 
-  // An empty directory means the current one. Failure leaves the layer closed, silently.
+  // An empty directory means the current one. Failure leaves the layer closed.
   void Open(const std::string& driver_directory);
+  // Graphics that could not even be asked for; `reason` is told at the first drawing.
+  void NoteOpenFailure(const std::string& reason);
   bool IsOpen() const { return canvas_ != nullptr; }
 
   int MaxY() const;
@@ -47,6 +54,7 @@ class Graphics {
 
  private:
   void RequireOpen() const;
+  std::string SaveImage() const;
   void Plot(int x, int y);
   void Present();
 
@@ -55,6 +63,7 @@ class Graphics {
   bool video_started_ = false;
   bool shown_ = false;
   std::filesystem::path image_file_;
+  std::string failure_reason_;
   int current_x_ = 0;
   int current_y_ = 0;
 };

@@ -2,6 +2,8 @@
 // Euler steps and draws the envelope of x until Enter is pressed.
 #include <unistd.h>
 
+#include <csignal>
+#include <optional>
 #include <string>
 
 #include "console.h"
@@ -19,6 +21,9 @@ double Ask(const char* prompt) {
 
 int main() {
   namespace console = torvikdos::console;
+  // Past a file size limit the picture's write then fails with its reason instead of
+  // ending the program; the console leaves an ignored signal ignored.
+  std::signal(SIGXFSZ, SIG_IGN);
   console::Start();
 
   torvikdos::Answers answers;
@@ -36,10 +41,16 @@ int main() {
 
   console::Write(" Enter path to your graphics driver: ");
   constexpr std::size_t kMaxPathLength = 255;  // what the path variable holds
-  const std::string driver_directory = console::ReadLine().substr(0, kMaxPathLength);
+  const std::optional<std::string> driver_directory = console::ReadLine(kMaxPathLength);
 
   torvikdos::Graphics graphics;
-  graphics.Open(driver_directory);
+  if (driver_directory) {
+    graphics.Open(*driver_directory);
+  } else {
+    // Cut, it would name another folder.
+    graphics.NoteOpenFailure("TorvikDos: the driver path is longer than " +
+                             std::to_string(kMaxPathLength) + " characters.");
+  }
   graphics.MoveTo(0, 240);
   for (int column = 1; column <= torvikdos::kColumnCount; ++column) {
     graphics.LineTo(column, torvikdos::PlotRow(envelope.column_peak[column], envelope.overall_peak,

@@ -45,12 +45,12 @@ std::string_view FirstWord(std::string_view line) {
   std::size_t start = 0;
   while (start < line.size() && IsSeparator(line[start])) ++start;
   std::size_t end = start;
-  while (end < line.size() && end - start < kMaxWordLength && !IsSeparator(line[end])) ++end;
+  while (end < line.size() && !IsSeparator(line[end])) ++end;
   return line.substr(start, end - start);
 }
 
 std::optional<double> ParseNumberWord(std::string_view word) {
-  if (!IsDecimalNumber(word)) return std::nullopt;
+  if (word.size() > kMaxWordLength || !IsDecimalNumber(word)) return std::nullopt;
   // The grammar above leaves strtod no room for its locale, hex or "inf" forms.
   const std::string text(word);
   errno = 0;

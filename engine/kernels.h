@@ -25,8 +25,9 @@ inline double TrapezoidRule(double value, double memory, double x, long double p
 // The same expressions for the run's inner loops, each storing its rounded result in
 // place. On x86-64 the compiler would pass every rounded value through an SSE register
 // and a second store; the x87 sequences below round once, by the store itself, and give
-// the same bits.
-#if defined(__x86_64__) && defined(__GNUC__)
+// the same bits. TORVIK_PORTABLE_KERNELS selects the plain expressions everywhere, so the
+// tests keep them alive on x86-64 too.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(TORVIK_PORTABLE_KERNELS)
 inline void StoreRectangle(double& value, const double& x, const double& period) {
   asm("fldl %[x]\n\tfmull %[p]\n\tfaddl %[v]\n\tfstpl %[v]"
       : [v] "+m"(value)

@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "case_name.h"
 #include "engine/integrator.h"
 
 namespace torvik::analysis {
@@ -112,7 +113,7 @@ TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Analysis, ExactClosedForm, ::testing::ValuesIn(ClosedForms()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         torvik::test::CaseName());
 
 // Above the every-step limit the steps are sampled evenly, at least kSamplesPerColumn in
 // every drawn column, and the envelope stays within what the skipped steps can change.
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // e^1000 at t = 10.
                       Unsolvable{"SolutionLeavesDoubleRange", Equation({100}, {1}), 1e-4,
                                  "Точное решение недоступно: значения вне диапазона чисел double"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::analysis

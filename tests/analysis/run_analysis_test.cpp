@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/measured_order.h"
+#include "case_name.h"
 #include "engine/integrator.h"
 #include "engine_fakes.h"
 
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // inputs of this and the previous step, not of this step and the next.
                       OrderCase{"TrapezoidWithoutFirstStepQuirk",
                                 FakeRows{{"0", "-1", "0"}, {"1", "0", "1"}}, 1, 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::analysis

@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "case_name.h"
 
 namespace torvik::analysis {
 namespace {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"InfiniteStep", Equation({-1}, {1}), Method::Rectangle, HUGE_VAL,
                     Verdict::Unknown,
                     "Устойчивость не определена: значения вне диапазона чисел double"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::analysis

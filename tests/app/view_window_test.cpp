@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/analysis.h"
 #include "app/chart_view.h"
 #include "app/round_axis.h"
 #include "app/view_data.h"
@@ -184,6 +185,29 @@ class ViewWindowTest : public QObject {
     QCOMPARE(window_->AnalysisText(), QString("Наибольшая ошибка 0,1"));
   }
 
+  void AxisRangesEndOnRoundValues_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("roundLow");
+    QTest::addColumn<double>("roundHigh");
+    // Just past ±1 takes the next finer spacing that still fits, not ±1.5.
+    QTest::newRow("cosine of a rectangle run") << -1.00047 << 1.00047 << -1.25 << 1.25;
+    QTest::newRow("already round") << 0.0 << 3.0 << 0.0 << 3.0;
+    QTest::newRow("small values") << -2e-7 << 7.3e-7 << -2e-7 << 8e-7;
+    QTest::newRow("one value") << 5.0 << 5.0 << 2.5 << 7.5;
+    QTest::newRow("all zero") << 0.0 << 0.0 << -1.0 << 1.0;
+  }
+  void AxisRangesEndOnRoundValues() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, roundLow);
+    QFETCH(double, roundHigh);
+    const auto [gotLow, gotHigh] = app::RoundRange(low, high, 10);
+    QVERIFY2(std::abs(gotLow - roundLow) < 1e-12 * std::max(1.0, std::abs(roundLow)) &&
+                 std::abs(gotHigh - roundHigh) < 1e-12 * std::max(1.0, std::abs(roundHigh)),
+             qPrintable(QString("%1 %2").arg(gotLow).arg(gotHigh)));
+  }
+
   void TickTextsAreRoundInTheGeneralFormat_data() {
     QTest::addColumn<char>("separator");
     QTest::addColumn<QStringList>("texts");
@@ -199,6 +223,47 @@ class ViewWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* x = qobject_cast<TRoundAxis*>(Axis(window.EnvelopeView(), Qt::Horizontal));
     QCOMPARE(x->categoriesLabels(), texts);
+  }
+
+  // The library's analysis: the exact envelope dashed beside the run with the error and
+  // the verdict under the chart, or its reason where the exact solution is unavailable.
+  void AnalysisLineFromTheLibrary_data() {
+    QTest::addColumn<double>("coefficient");
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("y'' = -y") << -1.0 << 2 << "Наибольшая ошибка ";
+    // y'' = 100000 y leaves the double range long before t = 10.
+    QTest::newRow("out of range") << 1e5 << 1 << "Точное решение недоступно: ";
+  }
+  void AnalysisLineFromTheLibrary() {
+    QFETCH(double, coefficient);
+    QFETCH(int, curves);
+    QFETCH(QString, line);
+    RunResult run = MadeUpRun(100000, 1e-4);
+    run.equation.MaxLvl = 1;
+    run.equation.Coef[0] = coefficient;
+    run.equation.Initial[0] = 1;
+    TViewWindow window(',');
+    window.show();
+    window.ShowRun(run);
+    QCOMPARE(Series(window.EnvelopeView()).size(), curves);
+    QVERIFY2(window.AnalysisText().startsWith(line), qPrintable(window.AnalysisText()));
+    if (curves == 2) {
+      // cos t itself, beside the made-up envelope that is cos t at each column's centre.
+      const QLineSeries* exact = Series(window.EnvelopeView())[1];
+      QCOMPARE(exact->pen().style(), Qt::DashLine);
+      QCOMPARE(exact->count(), kWidth);
+      for (int k = 0; k < kWidth; ++k)
+        QVERIFY(std::abs(exact->at(k).y() - run.ColumnPeak[static_cast<std::size_t>(k + 1)]) <
+                0.02);
+      QVERIFY(window.AnalysisText().contains("Численная неустойчивость"));
+      // The error to three digits, in the window's number format whatever the C locale.
+      const double error = torvik::analysis::AnalyseRun(run).error->absolute;
+      const QString shown = window.AnalysisText().section(' ', 2, 2);
+      QVERIFY2(shown.contains(',') &&
+                   std::abs(QString(shown).replace(',', '.').toDouble() / error - 1) < 0.005,
+               qPrintable(window.AnalysisText()));
+    }
   }
 
   void ZeroStepsGiveAnEmptyChartWithANote() {

@@ -383,6 +383,34 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(Panel0(form1_), QString("Готово"));
   }
 
+  // A failed save redraws grid and curve as a successful one does, and only then shows
+  // its error: the picture behind the box is already the redrawn one.
+  void FailedExportRedrawsBeforeTheErrorBox_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Redraw") << 0;
+    QTest::newRow("Overlay") << 1;
+  }
+  void FailedExportRedrawsBeforeTheErrorBox() {
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    auto* exportDirectory = form1_->findChild<QLineEdit*>("Edit6");
+    exportDirectory->setText(dir.path() + "/");
+    Choose(form1_, "ComboBox1", mode);
+    EnterOscillator(form1_);
+    Click(form1_, "BitBtn1");
+    Click(form1_, "Button2");
+    QVERIFY(watcher_->Seen().isEmpty());
+    const QImage afterExport = Rgb(form1_->Picture().Image());
+    QImage behindTheBox;
+    watcher_->WhileShown([&] { behindTheBox = Rgb(form1_->Picture().Image()); });
+    exportDirectory->setText(dir.filePath("no-such-dir") + "/");
+    Click(form1_, "Button2");
+    QCOMPARE(watcher_->Seen().size(), 1);
+    QCOMPARE(watcher_->Seen().front().icon, QMessageBox::Critical);
+    QCOMPARE(behindTheBox, afterExport);
+    QCOMPARE(Rgb(form1_->Picture().Image()), afterExport);
+  }
+
   void ExportBeforeAnyDrawingDrawsTheGridAfterwards() {
     QTemporaryDir dir;
     form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");

@@ -3,7 +3,7 @@
 # holds, a run of y'' = -y seen in a screenshot, the view window opened from the plot's
 # context menu with the same red curve, the lock-key panels, a close refused
 # while help is shown, and the end of the program when its window is closed, at rest
-# and in the middle of a long run.
+# and in the middle of a long run; an equation file named on the command line, run by F9.
 # Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
 #   torvik_e2e.sh PROGRAM MAIN_FORM.ui HELP_FORM.ui PROBE
 # TORVIK_E2E_KEEP=FOLDER keeps the screenshots and logs there.
@@ -98,8 +98,8 @@ program_window() {
   window=$(wmctrl -lp 2>/dev/null | awk -v pid="$program_pid" '$3 == pid { print $1; exit }')
   [ -n "$window" ]
 }
-start_program() {
-  "$program" >"$work/program.log" 2>&1 &
+start_program() {  # arguments: the program's command line
+  "$program" "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
   wait_for 300 program_window || fail "no window of the program appeared within 30 s"
@@ -212,6 +212,19 @@ xdotool key Down Return
 wait_for 100 view_shown || fail "no view window after \"График…\" in the context menu"
 wait_for 100 view_drawn ||
   fail "no red curve in the view window ($("$probe" red "$work/view.png" 0 0 100000 100000) red pixels)"
+
+step "the view window saves its chart as PNG through Qt's dialog, which adds the suffix"
+view_window_settled() { [ "$((view_window))" = "$(xdotool getactivewindow 2>/dev/null)" ]; }
+wait_for 100 view_window_settled || fail "the view window did not take the focus"
+xdotool mousemove --window "$view_window" 30 13 click 1  # "Сохранить как PNG…", top left
+sleep 1  # the dialog opens with the focus in its file name box
+xdotool type --delay 10 -- "$work/view-window"
+xdotool key Return
+saved_png() { [ -s "$work/view-window.png" ]; }
+wait_for 100 saved_png || fail "no $work/view-window.png after the PNG save"
+[ "$("$probe" red "$work/view-window.png" 0 0 100000 100000)" -ge 300 ] ||
+  fail "the saved PNG holds no red curve"
+wait_for 100 view_window_settled || fail "the view window did not take the focus back"
 wmctrl -i -c "$view_window"
 wait_for 100 view_hidden || fail "the view window did not close"
 wait_for 100 window_settled || fail "the main window did not take the focus back"
@@ -259,6 +272,15 @@ click BitBtn1
 sleep 0.5
 shot "$work/running.png"
 [ "$(red_in_plot "$work/running.png")" -eq 0 ] || fail "the long run ended before the close"
+close_and_expect_clean_end
+
+step "an equation file named on the command line is loaded; F9 runs it"
+printf 'DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n0\r\n[section 3]\r\n1\r\n0\r\n[end]\r\n' \
+  >"$work/oscillator.edf"
+start_program "$work/oscillator.edf"
+xdotool key F9
+wait_for 100 plot_drawn ||
+  fail "no red curve after F9 on the file named at start ($(red_in_plot "$work/plot.png") red pixels)"
 close_and_expect_clean_end
 
 echo "PASS"

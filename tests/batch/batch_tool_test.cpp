@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -20,6 +21,7 @@
 
 #include "analysis/analysis.h"
 #include "batch/batch_tool.h"
+#include "case_name.h"
 #include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
@@ -225,6 +227,53 @@ TEST_F(BatchTool, HelpPrintsUsage) {
   EXPECT_EQ(r.err, "");
 }
 
+struct ExampleCase {
+  const char* file;
+  double peak;  // the largest |y| of the exact solution over t from 0 to 10
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) {
+  *os << c.file;
+}
+
+class ShippedExample : public BatchTool, public testing::WithParamInterface<ExampleCase> {};
+
+// The installed examples run with the defaults (t from 0 to 10) in either locale, their
+// texts being integers, and peak where the exact solution does; the rectangle rule's
+// error over 100000 steps stays within 1e-3.
+TEST_P(ShippedExample, RunsInEitherLocaleToTheExactPeak) {
+  const ExampleCase& c = GetParam();
+  const QString file = QDir(TORVIK_EXAMPLES_DIR).filePath(c.file);
+  for (const QString locale : {"ru_RU.UTF-8", "C"}) {
+    const Result r = Run({file, "--csv", "out.csv"}, locale);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string csv = Read("out.csv");
+    const std::size_t at = csv.rfind("yrange,");
+    ASSERT_NE(at, std::string::npos) << csv;
+    const double yRange = QByteArray::fromStdString(csv.substr(at + 7)).trimmed().toDouble();
+    EXPECT_NEAR(std::abs(yRange), c.peak, 1e-3) << locale.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchTool, ShippedExample,
+    testing::Values(
+        // y'' = -y, y(0) = 1: cos t.
+        ExampleCase{"oscillator.edf", 1},
+        // y'' = -4y - y', y(0) = 1: decays from its start.
+        ExampleCase{"damped_oscillator.edf", 1},
+        // y'' = 1 - y - y' from rest: damping ratio 1/2, overshoot exp(-pi/sqrt(3)).
+        ExampleCase{"step_response.edf", 1.1630335},
+        // (D + 1)^10 y = 0, y(0) = 1, the other nine at 0: e^-t times a sum of t^k/k!.
+        ExampleCase{"order10.edf", 1}),
+    [](const testing::TestParamInfo<ExampleCase>& row) {
+      std::string name = row.param.file;
+      name.resize(name.find('.'));
+      name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+      return name;
+    });
+
 struct FailureCase {
   const char* name;
   std::string edf;  // written as "in.edf" unless empty
@@ -325,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"in.edf", "--steps"},
                     2,
                     "Option \"--steps\" needs a value.\n"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // The picture is written after the CSV, so a picture that cannot be written must take
 // the CSV's file back with it.

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "case_name.h"
+
 namespace torvikdos {
 namespace {
 
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "# picture\n\n; old\n  Device = Image \n FILE = X.BMP\n", Device::kImage,
                    "X.BMP"},
         GoodDriver{"WindowIgnoresFile", "device=window\nfile=a.bmp\n", Device::kWindow, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 struct BadDriver {
   const char* name;
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDriver{"UnknownKey", "device=window\ncolour=red\n"},
                       BadDriver{"LineWithoutEquals", "device window\n"},
                       BadDriver{"FileWithoutDevice", "file=a.bmp\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvikdos

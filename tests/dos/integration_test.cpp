@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include "case_name.h"
+
 namespace torvikdos {
 namespace {
 
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"HalfRoundsToEvenDown", 1.0, 1.0, 5, 0},
                       RowCase{"MinusHalfRoundsToEvenUp", -1.0, 1.0, 5, 4},
                       RowCase{"HalfOnTwoRowScreenRoundsToZero", 1.0, 1.0, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 Answers Make(double period, double x0, double v0, double left_side, double b, double c) {
   Answers answers;

@@ -11,7 +11,7 @@ namespace torvikdos {
 namespace {
 
 struct WordCase {
-  const char* line;
+  std::string line;
   std::string word;
   friend void PrintTo(const WordCase& c, std::ostream* out) { *out << '"' << c.line << '"'; }
 };
@@ -27,10 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WordCase{"0.5 7", "0.5"}, WordCase{"  \t-3\t", "-3"}, WordCase{"", ""},
                       WordCase{" \t  ", ""}, WordCase{"1,5 x", "1,5"},
                       WordCase{"\x01\x02 12\x05", "12"}, WordCase{"abc", "abc"},
-                      WordCase{
-                          "  123456789012345678901234567890123456789012345678901234567890"
-                          "1234567890",
-                          "1234567890123456789012345678901234567890123456789012345678901234"}));
+                      WordCase{"  " + std::string(70, '1') + " 2", std::string(70, '1')}));
 
 struct GoodNumber {
   const char* word;
@@ -52,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Words, GoodNumberTest,
                                            GoodNumber{"1e3", 1000.0}, GoodNumber{"1E-3", 0.001},
                                            GoodNumber{"2.5e+2", 250.0}, GoodNumber{"0.0001", 1e-4},
                                            GoodNumber{"1e-400", 0.0}));
+
+// A longer word is no number, whatever a cut of it would read as: "1" and 70 zeros cut to
+// 64 characters would be 1e63.
+TEST(ParseNumberWord, WordsUpToTheLimitOnly) {
+  const std::string longest = "1" + std::string(kMaxWordLength - 1, '0');
+  EXPECT_EQ(ParseNumberWord(longest), 1e63);
+  EXPECT_EQ(ParseNumberWord("1" + std::string(70, '0')), std::nullopt);
+  EXPECT_EQ(ParseNumberWord("0." + std::string(kMaxWordLength, '0') + "1"), std::nullopt);
+}
 
 TEST(ParseNumberWord, MinusZeroKeepsItsSign) {
   const std::optional<double> value = ParseNumberWord("-0");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "engine/chain_step.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"0", "-1", "1"}, {"1", "-4", "0"}, {"2", "-6", "0,5"}, {"3", "-4", "0"}},
                    1,
                    true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST(RunPhaseTest, RecordedOnlyWhenAskedAndEqualToTheSteps) {
   for (const int order : {1, 4}) {

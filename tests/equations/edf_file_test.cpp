@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "engine/errors.h"
 #include "equations/edf_file.h"
 #include "expect_throw_msg.h"
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                  LoadOutcome::BadData,
                  {},
                  kPrevious}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 class EdfFiles : public testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "case_name.h"
 #include "equations/equation_table.h"
 
 namespace torvik::equations {
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"MinusThenPlusReusesNoSlot",
                     {Set{{"0", "a", "b"}}, Set{{"1", "c", "d"}}, Delete{0}, Set{{"0", "e", "f"}}},
                     {{"1", "c", "d"}, {"0", "e", "f"}}}),
-    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 struct Notice {
   Column column;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "engine/errors.h"
 #include "expect_throw_msg.h"
 #include "plot/export.h"
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"NumbersInGeneralFormat",
                     {{"0", "0,00005", "1E15"}, {"-1", "-2,5", "0"}},
                     "Диф. ур: y`(x)-5E-5y = -2,5, Нач. усл: y(0)=1E15,"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST(EquationCaption, HighestOrderOfTheModelIsWritten) {
   const std::optional<QString> text = EquationText(Rows{{"699", "1", "0"}}, ',');
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, EquationCaptionFailure,
                                            FailureCase{"RightSide",
                                                        {{"0", "1", "0"}, {"-1", "", "0"}},
                                                        "'' is not a valid floating point value"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::plot

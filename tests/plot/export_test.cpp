@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "case_name.h"
 #include "engine/errors.h"
 #include "expect_throw_msg.h"
 #include "plot/export.h"
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"TakenInWorkingDirectory", {}, {"graph0.bmp"}, "graph1.bmp"},
         NumberingCase{"TakenInEitherPlace", {"graph0.bmp"}, {"graph1.bmp"}, "graph2.bmp"},
         NumberingCase{"OtherNamesDoNotCount", {"graph0.BMP", "graph00.bmp"}, {}, "graph0.bmp"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST_F(Export, DirectoryOfTheNameDoesNotCountAndCannotBeCreated) {
   ASSERT_TRUE(QDir().mkdir(InExport("graph0.bmp")));
@@ -170,7 +171,7 @@ TEST_P(ExportTwice, ConsecutiveNumbersIdenticalFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ExportTwice, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Redraw" : "Overlay"; });
+                         [](const auto& row) { return row.param ? "Redraw" : "Overlay"; });
 
 TEST_F(Export, FileIsTheWholePictureAsUncompressed24BitBmp) {
   DrawPlot(true);

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "case_name.h"
 #include "plot/plot.h"
 #include "tests/plot/image_compare.h"
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveCase{"ZeroEnvelopeOnCentreRow", 7, 0, 211},
                       CurveCase{"ZeroRangeOnCentreRow", 0, 5, 211},
                       CurveCase{"NegativeZeroRangeOnCentreRow", -0.0, -1e300, 211}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST(PaintCurve, StartsAtTheCentreRowWhateverColumnZeroHolds) {
   Picture picture;
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{"Upward", 1e300, 0, 105, 105},
         // Down to row 452: column 0 rows 211..331, column 1 rows 332..451 both ways.
         ClampCase{"Downward", -1e300, 332, 451, 331}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 // An offset that still fits a coordinate keeps its true slope: the visible part of the
 // jump stays in column 0.

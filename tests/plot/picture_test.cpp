@@ -1,4 +1,5 @@
 #include "plot/picture.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ClippedAtBottomEdge", {5, 17}, {5, 25}, {{5, 17}, {5, 18}, {5, 19}}},
         LineCase{"EntirelyOutside", {-5, -1}, {30, -1}, {}},
         LineCase{"EndJustOutsideKeepsLastPixel", {17, 0}, {20, 0}, {{17, 0}, {18, 0}, {19, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 TEST(Picture, FarOffEndPointsAreClippedWithoutOverflow) {
   Picture picture(20, 20);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "plot/plot.h"
 
 namespace torvik::plot {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0.333333333333333", "0.266666666666667", "0.2", "0.133333333333333",
                    "0.0666666666666667", "0", "-0.0666666666666667", "-0.133333333333333", "-0.2",
                    "-0.266666666666667", "-0.333333333333333"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::plot

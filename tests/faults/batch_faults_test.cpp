@@ -1,0 +1,278 @@
+// torvik-batch against what the file system, the limits and hostile input can do to it:
+// an output it replaces survives every failure, and every failure is told.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <string>
+#include <vector>
+
+#include "fault_support.h"
+
+namespace torvik::faults {
+namespace {
+
+const std::string kOscillator =
+    "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n0\r\n[section 3]\r\n1\r\n0\r\n"
+    "[end]\r\n";
+
+class BatchFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    WriteFile(folder_ / "osc.edf", kOscillator);
+  }
+
+  Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {}) {
+    arguments.insert(arguments.begin(), {"osc.edf", "--steps", "1000"});
+    return RunProgram(
+        {TORVIK_BATCH_PROGRAM, arguments, "", folder_.path(), std::move(beforeStart)});
+  }
+
+  // The CSV of the run, written to a file of its own.
+  std::string ExpectedCsv() {
+    const Outcome r = Batch({"--csv", "expected.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string csv = ReadFile(folder_ / "expected.csv");
+    std::filesystem::remove(folder_ / "expected.csv");
+    return csv;
+  }
+
+  ScratchFolder folder_;
+};
+
+TEST_F(BatchFaults, CharacterDeviceIsWrittenNotReplaced) {
+  if (!IsRoot()) GTEST_SKIP() << "a device node can be made only by root";
+  const auto node = folder_ / "null";
+  ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  const Outcome r = Batch({"--csv", "null", "--bmp", "null.bmp"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat status;
+  ASSERT_EQ(::stat(node.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(status.st_rdev, makedev(1, 3));
+}
+
+TEST_F(BatchFaults, FifoIsWrittenNotReplaced) {
+  const std::string expected = ExpectedCsv();
+  const auto fifo = folder_ / "pipe";
+  HeldFifo held(fifo);
+  ASSERT_TRUE(held.ok());
+  const Outcome r = Batch({"--csv", "pipe"});
+  const std::string received = held.Drain();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(received, expected);
+  struct stat status;
+  ASSERT_EQ(::stat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(BatchFaults, SocketIsRefusedWithItsReason) {
+  const int listening = BoundSocket(folder_ / "socket");
+  ASSERT_GE(listening, 0);
+  const Outcome r = Batch({"--csv", "socket"});
+  ::close(listening);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot create file \"socket\". The file is a socket\n");
+  EXPECT_EQ(r.out, "");
+}
+
+// The folder takes no temporary file, the file may be written: it is written in place,
+// and a write that cannot be whole leaves the old bytes.
+TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
+  const auto locked = folder_ / "locked";
+  std::filesystem::create_directory(locked);
+  WriteFile(locked / "out.csv", "old csv\n");
+  ::chmod((locked / "out.csv").c_str(), 0666);
+  ::chmod(locked.c_str(), 0555);
+  const Outcome r = Batch({"--csv", "locked/out.csv"}, [] {
+    DropRoot();
+    LimitFileSize(4096);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write file \"locked/out.csv\". File too large\n");
+  EXPECT_EQ(ReadFile(locked / "out.csv"), "old csv\n");
+}
+
+TEST_F(BatchFaults, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
+  SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  const auto locked = folder_ / "disk" / "locked";
+  std::filesystem::create_directory(locked);
+  WriteFile(locked / "out.csv", "old csv\n");
+  ::chmod((locked / "out.csv").c_str(), 0666);
+  disk.Fill();
+  ::chmod(locked.c_str(), 0555);
+  const Outcome r = Batch({"--csv", "disk/locked/out.csv"}, DropRoot);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write file \"disk/locked/out.csv\". No space left on device\n");
+  EXPECT_EQ(ReadFile(locked / "out.csv"), "old csv\n");
+}
+
+TEST_F(BatchFaults, FullDiskLeavesTheOldOutputsAndNoTemporaryFile) {
+  SmallDisk disk(folder_ / "disk", "size=256k,mode=0755");
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  WriteFile(folder_ / "disk" / "out.csv", "old csv\n");
+  WriteFile(folder_ / "disk" / "out.bmp", "old bmp");
+  disk.Fill();
+  const Outcome r = Batch({"--csv", "disk/out.csv", "--bmp", "disk/out.bmp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write file \"disk/out.bmp\". No space left on device\n");
+  EXPECT_EQ(ReadFile(folder_ / "disk" / "out.csv"), "old csv\n");
+  EXPECT_EQ(ReadFile(folder_ / "disk" / "out.bmp"), "old bmp");
+  EXPECT_EQ(Names(folder_ / "disk"), "filler out.bmp out.csv");
+}
+
+TEST_F(BatchFaults, ReadOnlyFileSystemIsReported) {
+  SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  WriteFile(folder_ / "disk" / "out.csv", "old csv\n");
+  ASSERT_TRUE(disk.MakeReadOnly());
+  const Outcome r = Batch({"--csv", "disk/out.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot create file \"disk/out.csv\". Read-only file system\n");
+  EXPECT_EQ(ReadFile(folder_ / "disk" / "out.csv"), "old csv\n");
+}
+
+// Past the file size limit the write fails with its reason instead of ending the program
+// by SIGXFSZ.
+TEST_F(BatchFaults, FileSizeLimitIsAnErrorNotADeath) {
+  WriteFile(folder_ / "out.bmp", "old bmp");
+  const Outcome r = Batch({"--bmp", "out.bmp"}, [] { LimitFileSize(65536); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write file \"out.bmp\". File too large\n");
+  EXPECT_EQ(ReadFile(folder_ / "out.bmp"), "old bmp");
+  EXPECT_EQ(Names(folder_.path()), "osc.edf out.bmp");
+}
+
+struct ClashCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string err;  // the first line
+};
+
+void PrintTo(const ClashCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OutputClash : public BatchFaults, public ::testing::WithParamInterface<ClashCase> {};
+
+// Outputs that would overwrite each other or the equation file are refused before
+// anything is written; names are compared as files, so links count.
+TEST_P(OutputClash, IsRefusedBeforeAnythingIsWritten) {
+  WriteFile(folder_ / "old.csv", "old csv\n");
+  ASSERT_EQ(::link((folder_ / "old.csv").c_str(), (folder_ / "hard.csv").c_str()), 0);
+  std::filesystem::create_symlink("osc.edf", folder_ / "soft.edf");
+  const std::string before = Names(folder_.path());
+  const Outcome r = Batch(GetParam().arguments);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), GetParam().err);
+  EXPECT_NE(r.err.find("Usage: torvik-batch"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Names(folder_.path()), before);
+  EXPECT_EQ(ReadFile(folder_ / "old.csv"), "old csv\n");
+  EXPECT_EQ(ReadFile(folder_ / "osc.edf"), kOscillator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputClash,
+    ::testing::Values(ClashCase{"SameName",
+                                {"--csv", "x", "--bmp", "x"},
+                                "\"--csv\" and \"--bmp\" name the same file \"x\".\n"},
+                      ClashCase{"TwoSpellingsOfANewFile",
+                                {"--csv", "new.out", "--bmp", "./new.out"},
+                                "\"--csv\" and \"--bmp\" name the same file \"./new.out\".\n"},
+                      ClashCase{"HardLink",
+                                {"--csv", "old.csv", "--bmp", "hard.csv"},
+                                "\"--csv\" and \"--bmp\" name the same file \"hard.csv\".\n"},
+                      ClashCase{"CsvIsTheInput",
+                                {"--csv", "osc.edf"},
+                                "\"--csv\" names the equation file \"osc.edf\".\n"},
+                      ClashCase{"PictureIsTheInputThroughALink",
+                                {"--bmp", "soft.edf"},
+                                "\"--bmp\" names the equation file \"soft.edf\".\n"}),
+    [](const ::testing::TestParamInfo<ClashCase>& info) { return info.param.name; });
+
+TEST_F(BatchFaults, CsvToStandardOutputTakesThePlaceOfTheLabels) {
+  const std::string expected = ExpectedCsv();
+  const Outcome r = Batch({"--csv", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+}
+
+struct StdoutCase {
+  const char* name;
+  std::function<void()> beforeStart;
+  std::string err;
+};
+
+void PrintTo(const StdoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BrokenStandardOutput : public BatchFaults,
+                             public ::testing::WithParamInterface<StdoutCase> {};
+
+TEST_P(BrokenStandardOutput, IsAFailure) {
+  const Outcome r = Batch({}, GetParam().beforeStart);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, BrokenStandardOutput,
+    ::testing::Values(StdoutCase{"FullDevice",
+                                 [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); },
+                                 "Cannot write standard output. No space left on device\n"},
+                      StdoutCase{"Closed", [] { ::close(STDOUT_FILENO); },
+                                 "Cannot write standard output. Bad file descriptor\n"}),
+    [](const ::testing::TestParamInfo<StdoutCase>& info) { return info.param.name; });
+
+// An input that does not fit in memory ends with a message, not an abort.
+TEST_F(BatchFaults, RunningOutOfMemoryIsAMessage) {
+  WriteFile(folder_ / "lines.edf", "DEQ V7.S DEF\r\n" + std::string(64 << 20, '\n'));
+  for (const char* input : {"/dev/zero", "lines.edf"}) {
+    const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, {input}, "", folder_.path(), [] {
+                                    LimitAddressSpace(std::size_t{256} << 20);
+                                  }});
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.err, "Out of memory\n") << input;
+    EXPECT_EQ(r.out, "") << input;
+  }
+}
+
+// Texts from the file or the command line reach the terminal cut and with their control
+// bytes escaped.
+TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
+  const std::string hostile = "\x1b[2J" + std::string(10 << 20, 'a') + std::string(1, '\0');
+  WriteFile(folder_ / "hostile.edf", "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n[section 2]\r\n" +
+                                         hostile + "\r\n[section 3]\r\n0\r\n[end]\r\n");
+  const Outcome coefficient =
+      RunProgram({TORVIK_BATCH_PROGRAM, {"hostile.edf"}, "", folder_.path(), {}});
+  EXPECT_EQ(coefficient.status, 1);
+  EXPECT_EQ(coefficient.err,
+            "'\\x1b[2J" + std::string(196, 'a') + "…' is not a valid floating point value\n");
+
+  const Outcome name =
+      RunProgram({TORVIK_BATCH_PROGRAM, {"\x1b]0;x\x07.edf"}, "", folder_.path(), {}});
+  EXPECT_EQ(name.status, 1);
+  EXPECT_EQ(name.err, "Cannot open file \"\\x1b]0;x\\x07.edf\". No such file or directory\n");
+  // U+009B, the C1 control sequence introducer, in UTF-8.
+  const Outcome option = RunProgram({TORVIK_BATCH_PROGRAM,
+                                     {"--\xc2\x9b"
+                                      "31m",
+                                      "osc.edf"},
+                                     "",
+                                     folder_.path(),
+                                     {}});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "Unknown option \"--\\u009b31m\".");
+}
+
+}  // namespace
+}  // namespace torvik::faults

@@ -1,0 +1,47 @@
+// The window program under a file size limit: it ignores SIGXFSZ from the start, so a save
+// past the limit fails with "File too large" in the error box instead of killing it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace torvik::faults {
+namespace {
+
+// The signals the process ignores, from its status in /proc; 0 when it cannot be read.
+unsigned long long IgnoredSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigIgn:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
+TEST(WindowFaults, IgnoresTheFileSizeSignal) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execl(TORVIK_PROGRAM, TORVIK_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  const unsigned long long bit = 1ULL << (SIGXFSZ - 1);
+  bool ignored = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ignored && std::chrono::steady_clock::now() < deadline) {
+    ignored = (IgnoredSignals(child) & bit) != 0;
+    if (!ignored) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(ignored);
+}
+
+}  // namespace
+}  // namespace torvik::faults
