@@ -126,8 +126,8 @@ TEST(ExactSolution, LongRunIsSampledWithEnoughStepsPerColumn) {
   EXPECT_TRUE(exact.sampled);
   EXPECT_GT(exact.stride, 1);
   std::vector<std::int64_t> perColumn(kWidth + 1);
-  for (std::int32_t i = exact.stride; i <= steps; i += static_cast<std::int32_t>(exact.stride))
-    ++perColumn[static_cast<std::size_t>(ColumnIndex(i, steps, kWidth))];
+  for (std::int64_t i = exact.stride; i <= steps; i += exact.stride)
+    ++perColumn[static_cast<std::size_t>(ColumnIndex(static_cast<std::int32_t>(i), steps, kWidth))];
   EXPECT_GE(*std::min_element(perColumn.begin() + 1, perColumn.end()), kSamplesPerColumn);
   // |y'| <= 1: a skipped step differs from a sampled one by at most stride * h.
   const auto every = EnvelopeOf([](long double t) { return std::cos(t); }, period, steps, kWidth);

@@ -93,11 +93,11 @@ inline QuadMatrix QuadTransition(const LoadedEquation& equation, double tau, int
       for (std::size_t c = 0; c <= m; ++c) a(r, c) /= 2;
   QuadMatrix sum = QuadMatrix::Identity(m + 1);
   QuadMatrix term = QuadMatrix::Identity(m + 1);
-  for (int k = 1; k <= 40; ++k) {
+  for (int power = 1; power <= 40; ++power) {
     term = term * a;
     for (std::size_t r = 0; r <= m; ++r)
       for (std::size_t c = 0; c <= m; ++c) {
-        term(r, c) /= k;
+        term(r, c) /= power;
         sum(r, c) += term(r, c);
       }
   }
