@@ -74,6 +74,33 @@ QString DraggedEquationFile(const QMimeData* data) {
              : QString();
 }
 
+// An equation file dropped anywhere on the window is the window's, also over an entry
+// box, which would otherwise take the file's name as dropped text. Other drags go on as
+// they would.
+class EquationFileDrops : public QObject {
+ public:
+  EquationFileDrops(QObject* parent, std::function<void(const QString&)> open)
+      : QObject(parent), open_(std::move(open)) {}
+
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drop = static_cast<QDropEvent*>(event);  // the base of all three
+    const QString fileName = DraggedEquationFile(drop->mimeData());
+    if (fileName.isEmpty()) return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+      // After the drop has ended: a message box must not hold the drag source waiting.
+      QMetaObject::invokeMethod(
+          this, [this, fileName] { open_(fileName); }, Qt::QueuedConnection);
+    }
+    return true;
+  }
+
+ private:
+  std::function<void(const QString&)> open_;
+};
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -95,6 +122,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   ConnectHandlers();
   ConnectShortcuts();
   setAcceptDrops(true);
+  auto* drops =
+      new EquationFileDrops(this, [this](const QString& file) { OpenEquationFile(file); });
+  installEventFilter(drops);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->installEventFilter(drops);
   SetUpViewWindowCommand();
 
   // The authorship label's drawn text effect: a soft bronze shadow.
@@ -511,18 +542,4 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   PlaceStatusBar();
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (DraggedEquationFile(event->mimeData()).isEmpty()) return;
-  event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-  const QString fileName = DraggedEquationFile(event->mimeData());
-  if (fileName.isEmpty()) return;
-  event->acceptProposedAction();
-  // After the drop has ended: a message box must not hold the drag source waiting.
-  QMetaObject::invokeMethod(
-      this, [this, fileName] { OpenEquationFile(fileName); }, Qt::QueuedConnection);
 }

@@ -302,6 +302,22 @@ class WindowKeysTest : public QObject {
     QVERIFY(watcher_->Seen().isEmpty());
   }
 
+  // File managers send the path as text too, which an entry box would take as typed.
+  void EquationFileDroppedOnAnEntryBoxIsTheWindows() {
+    const QString path = Write("dropped.edf", kOscillatorFile);
+    auto data = Urls({QUrl::fromLocalFile(path)});
+    data->setText(path);
+    QVERIFY(Drop(std::move(data), Edit("Edit3")));
+    QCOMPARE(Edit("Edit3")->text(), QString("0"));
+    QCOMPARE(Column(*form1_, torvik::equations::Column::Orders), (QStringList{"0", "1"}));
+    // Plain text dropped there is still the box's.
+    auto text = std::make_unique<QMimeData>();
+    text->setText("7");
+    Edit("Edit3")->clear();
+    QVERIFY(Drop(std::move(text), Edit("Edit3")));
+    QCOMPARE(Edit("Edit3")->text(), QString("7"));
+  }
+
   void DropOfAnythingElseIsRefused_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     const QString edf = Write("a.edf", kOscillatorFile);
@@ -437,15 +453,16 @@ class WindowKeysTest : public QObject {
 
   // A drag that enters the window and, when the window takes it, is dropped; true when it
   // was taken. The load comes after the drop, from the event loop.
-  bool Drop(std::unique_ptr<QMimeData> data) {
-    const QPoint at(400, 300);
+  bool Drop(std::unique_ptr<QMimeData> data, QWidget* target = nullptr) {
+    if (!target) target = form1_;
+    const QPoint at(target->width() / 2, target->height() / 2);
     QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     enter.setAccepted(false);
-    QApplication::sendEvent(form1_, &enter);
+    QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     drop.setAccepted(false);
-    QApplication::sendEvent(form1_, &drop);
+    QApplication::sendEvent(target, &drop);
     QCoreApplication::processEvents();
     return drop.isAccepted();
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fault_support.h"
 
 namespace torvik::faults {
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClashCase{"PictureIsTheInputThroughALink",
                                 {"--bmp", "soft.edf"},
                                 "\"--bmp\" names the equation file \"soft.edf\".\n"}),
-    [](const ::testing::TestParamInfo<ClashCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 TEST_F(BatchFaults, CsvToStandardOutputTakesThePlaceOfTheLabels) {
   const std::string expected = ExpectedCsv();
@@ -231,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Cannot write standard output. No space left on device\n"},
                       StdoutCase{"Closed", [] { ::close(STDOUT_FILENO); },
                                  "Cannot write standard output. Bad file descriptor\n"}),
-    [](const ::testing::TestParamInfo<StdoutCase>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // An input that does not fit in memory ends with a message, not an abort.
 TEST_F(BatchFaults, RunningOutOfMemoryIsAMessage) {

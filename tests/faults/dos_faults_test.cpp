@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "case_name.h"
 #include "fault_support.h"
 
 namespace torvik::faults {
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileAnswer{"NumberOnALineLongerThan4096",
                                     "0.5" + std::string(4100, ' ') + "7\n"},
                       HostileAnswer{"EndlessLine", std::string(8 << 20, '\0')}),
-    [](const ::testing::TestParamInfo<HostileAnswer>& info) { return info.param.name; });
+    torvik::test::CaseName());
 
 // /dev/zero through a pipe: no line end ever comes, so the first answer is refused at once
 // instead of growing until memory runs out.
