@@ -15,11 +15,11 @@ class TChartView : public QChartView {
   void SetWholeView(double xLow, double xHigh, double yLow, double yHigh);
   void ResetView();
   // Multiplies both ranges by `factor` (< 1 zooms in) about the chart value at `position`
-  // (view coordinates).
+  // (viewport coordinates, as the mouse events give them).
   void ZoomAt(QPointF position, double factor);
 
  signals:
-  // The mouse moved to `position` (view coordinates) over the plot area; Left when it left it.
+  // The mouse moved to `position` (viewport coordinates) over the plot area, or left it.
   void CursorMoved(QPointF position);
   void CursorLeft();
 

@@ -4,6 +4,7 @@
 // back, or says why it could not, leaving nothing behind.
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -334,8 +336,11 @@ class ViewWindowTest : public QObject {
     // The wheel zooms about the point under the mouse, which stays where it was.
     const QPoint aside = centre + QPoint(static_cast<int>(area.width() / 4), 0);
     const QPointF underAside = view_->chart()->mapToValue(view_->mapToScene(aside));
-    view_->ZoomAt(aside, 0.5);
-    QVERIFY(std::abs((x->max() - x->min()) - 5) < 1e-9);
+    // Three notches in: 0.8³ of the range.
+    QWheelEvent wheel(aside, view_->viewport()->mapToGlobal(aside), {}, {0, 3 * 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_->viewport(), &wheel);
+    QVERIFY(std::abs((x->max() - x->min()) - 10 * 0.512) < 1e-9);
     const QPointF stillThere = view_->chart()->mapToValue(view_->mapToScene(aside));
     QVERIFY(std::abs(stillThere.x() - underAside.x()) < 1e-9);
     QVERIFY(std::abs(stillThere.y() - underAside.y()) < 1e-9);
@@ -350,10 +355,17 @@ class ViewWindowTest : public QObject {
     QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, to);
     QVERIFY(x->max() < quarterEnd + 0.05 && x->max() > quarterEnd - 0.05);
 
+    // The ticks follow the zoomed range.
+    const QStringList whole{"0", "2", "4", "6", "8", "10"};
+    auto* xTicks = qobject_cast<TRoundAxis*>(x);
+    QVERIFY(xTicks->categoriesLabels() != whole);
+    QVERIFY(xTicks->Ticks().front() >= x->min() && xTicks->Ticks().back() <= x->max());
+
     // Home goes back to the whole run.
     QTest::keyClick(view_, Qt::Key_Home);
     QCOMPARE(x->min(), 0.0);
     QCOMPARE(x->max(), 10.0);
+    QCOMPARE(xTicks->categoriesLabels(), whole);
     QCOMPARE(y->min(), yLow);
     QCOMPARE(y->max(), yHigh);
 
