@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_package.sh CPACK_CONFIG VERSION BUILT_BATCH_TOOL
 # Builds torvik_VERSION_amd64.deb from the build tree and checks it: lintian finds no
-# error, the package holds the installed files, and the programs unpacked into a scratch
+# error or warning, the package holds the installed files, and the programs unpacked into a scratch
 # root run there, with the equation file type known to the MIME database.
 set -euo pipefail
 config=$1 version=$2 built_batch=$3
@@ -14,8 +14,9 @@ cpack --config "$config" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
 deb=$scratch/out/torvik_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $deb"
 
-# Warnings are shown; only errors fail.
-lintian --fail-on error --tag-display-limit 0 "$deb" 2>/dev/null || fail "lintian reports errors"
+# Errors and warnings fail (README lists the notes that are left); notes are not shown.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null ||
+  fail "lintian reports errors or warnings"
 
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
 id=org.torvik.Torvik
@@ -51,6 +52,16 @@ installed_labels=$(LC_ALL=C.UTF-8 "$root/usr/bin/torvik-batch" "$example" --step
   fail "installed torvik-batch on $example"
 built_labels=$(LC_ALL=C.UTF-8 "$built_batch" "$example" --steps 2000)
 [ "$installed_labels" = "$built_labels" ] || fail "installed and built torvik-batch differ"
+
+# TorvikDos from the scratch root, with the installed driver file switched to a picture,
+# as README tells a user without a display: x'' = -x over its 100000 steps.
+mkdir "$scratch/driver"
+sed 's/^device=window$/device=image\nfile=curve.bmp/' "$share/torvik/display.drv" \
+  >"$scratch/driver/display.drv"
+printf '0.0001\n1\n0\n0\n0\n1\n%s\n\n' "$scratch/driver" |
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$root/usr/bin/TorvikDos" >"$scratch/dos.log" 2>&1 ||
+  { cat "$scratch/dos.log" >&2; fail "installed TorvikDos"; }
+[ -s "$scratch/driver/curve.bmp" ] || fail "installed TorvikDos wrote no picture"
 
 # The file type, by its name and, for a file without the extension, by its signature.
 update-mime-database "$share/mime"
