@@ -21,9 +21,9 @@ enum class PenStyle { Solid, Dot };
 // clBtnFace, the blank colour of Redraw mode (a fixed grey).
 QColor ButtonFaceColor();
 
-// The picture's default font, a stand-in for 8-point "MS Sans Serif": a sans serif of
-// about the same cell height, drawn without antialiasing like that bitmap font, so text
-// is in the pen colour only.
+// The picture's default font, a stand-in for 8-point "MS Sans Serif": DejaVu Sans at
+// 11 px, a sans serif of about the same cell height, drawn without antialiasing like that
+// bitmap font, so text is in the pen colour only.
 QFont DefaultFont();
 
 class Picture {

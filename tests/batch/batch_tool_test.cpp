@@ -82,12 +82,18 @@ class BatchTool : public testing::Test {
 
   QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
 
-  // `locale` as LC_ALL; the program reads no variable of its own.
-  Result Run(const QStringList& arguments, const QString& locale = "ru_RU.UTF-8") const {
+  // `locale` as LC_ALL; the program reads no variable of its own. `failRename`: the
+  // program's rename() onto a name with this ending fails (see rename_failure.cpp).
+  Result Run(const QStringList& arguments, const QString& locale = "ru_RU.UTF-8",
+             const QString& failRename = {}) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", locale);
     environment.insert("LANG", locale);
+    if (!failRename.isEmpty()) {
+      environment.insert("LD_PRELOAD", TORVIK_RENAME_FAILURE);
+      environment.insert("TORVIK_FAIL_RENAME", failRename);
+    }
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.start(TORVIK_BATCH_PROGRAM, arguments);
@@ -376,8 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Option \"--steps\" needs a value.\n"}),
     torvik::test::CaseName());
 
-// The picture is written after the CSV, so a picture that cannot be written must take
-// the CSV's file back with it.
+// The picture's file is made before the CSV's, so a picture that cannot be created
+// stops the run before any CSV file exists.
 TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
   Write("five.edf", kConstantFive);
   const Result r =
@@ -385,6 +391,24 @@ TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
+}
+
+// The picture is put in place before the CSV; when the CSV's last step then fails, a
+// picture that did not exist before is taken back, and one that did keeps the new picture.
+TEST_F(BatchTool, CsvFailureAfterThePictureTakesANewPictureBack) {
+  Write("five.edf", kConstantFive);
+  const Result r = Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "out.bmp"},
+                       "C.UTF-8", "out.csv");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Cannot write file \"out.csv\". Input/output error\n");
+  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
+
+  Write("old.bmp", "old bmp");
+  const Result replaced = Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "old.bmp"},
+                              "C.UTF-8", "out.csv");
+  EXPECT_EQ(replaced.exitCode, 1);
+  EXPECT_EQ(Read("old.bmp").substr(0, 2), "BM");
+  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp");
 }
 
 // A file that was there before a failed run keeps its old content, whichever output failed.

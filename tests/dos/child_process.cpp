@@ -57,8 +57,12 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       ::close(master);
-      ::setsid();
-      ::ioctl(terminal_, TIOCSCTTY, 0);
+      if (launch.stoppable) {
+        ::setpgid(0, 0);
+      } else {
+        ::setsid();
+        ::ioctl(terminal_, TIOCSCTTY, 0);
+      }
       for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal_, fd);
       if (terminal_ > 2) ::close(terminal_);
       StartProgram(program, launch);
@@ -179,6 +183,22 @@ int ChildProcess::WaitForExit() {
 
 void ChildProcess::Signal(int signal_number) {
   ::kill(pid_, signal_number);
+}
+
+bool ChildProcess::WaitForStop() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  for (;;) {
+    int raw = 0;
+    const pid_t changed = ::waitpid(pid_, &raw, WNOHANG | WUNTRACED);
+    if (changed == pid_) {
+      if (WIFSTOPPED(raw)) return true;
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      return false;
+    }
+    const int left = Milliseconds(deadline);
+    if (left == 0) return false;
+    Collect(std::min(left, 20));
+  }
 }
 
 termios ChildProcess::TerminalSettings() const {

@@ -21,6 +21,11 @@ struct Launch {
   std::filesystem::path folder;      // the working folder
   bool input_closed = false;         // pipes only: the program starts with no standard input at all
   std::vector<int> ignored_signals;  // ignored when the program starts, as under nohup
+  // Terminal only: the program as a shell's job, in a process group of its own within the
+  // test's session, so that a stop signal stops it (in a session of its own its group would
+  // be orphaned, and the kernel discards stops there). The terminal is then not its
+  // controlling one: typed Ctrl-C and Ctrl-Z raise nothing.
+  bool stoppable = false;
   // Environment changes: a value sets the variable, nullopt removes it.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
@@ -42,6 +47,8 @@ class ChildProcess {
   // it; -1 when it did not end within kWaitMs (it is then killed).
   int WaitForExit();
   void Signal(int signal_number);
+  // Waits until the program has stopped; false when it did not within kWaitMs.
+  bool WaitForStop();
 
   // Standard output (and, on a terminal, standard error) as written so far.
   const std::string& output() const { return output_; }

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_name.h"
@@ -273,6 +275,37 @@ TEST_F(TorvikDosProgram, EndingSignalsRestoreTerminal) {
     EXPECT_EQ(program->WaitForExit(), 128 + signal_number);
     ExpectTerminalRestored(*program);
   }
+}
+
+// Ctrl-Z: while stopped the program leaves the terminal as it found it; on continue raw
+// mode comes back and the dialogue goes on where it was.
+TEST_F(TorvikDosProgram, StopRestoresTerminalAndContinueBringsRawModeBack) {
+  Launch launch;
+  launch.folder = folder_.path();
+  launch.stoppable = true;
+  ChildProcess program(TORVIKDOS_PROGRAM, launch);
+  ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
+  const termios raw = program.TerminalSettings();
+  ASSERT_FALSE(SameSettings(raw, program.initial_settings()));
+  for (int time = 0; time < 2; ++time) {
+    program.Signal(SIGTSTP);
+    ASSERT_TRUE(program.WaitForStop());
+    ExpectTerminalRestored(program);
+    program.Signal(SIGCONT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!SameSettings(program.TerminalSettings(), raw) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(SameSettings(program.TerminalSettings(), raw));
+  }
+  program.Type("0.5\r");
+  ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
+  program.Type("\x04");
+  EXPECT_EQ(program.WaitForExit(), 2);
+  EXPECT_EQ(program.output(),
+            TerminalDialogue({"0.5"}) + kPositionPrompt + "\r\n" + kEndOfInput + "\r\n");
+  ExpectTerminalRestored(program);
 }
 
 TEST_F(TorvikDosProgram, SignalIgnoredAtStartStaysIgnored) {

@@ -101,5 +101,22 @@ TEST_F(TableModels, DestroyedModelsNoLongerListen) {
   EXPECT_EQ(table_.RowCount(), 3);
 }
 
+// The table holds one listener, and destroying the models empties that place. A listener
+// of the test's own in it shows whether it was emptied, where a freed model's would only
+// crash, or not.
+TEST_F(TableModels, DestroyingTheModelsDetachesTheTablesListener) {
+  int calls = 0;
+  table_.SetListener([&calls](Column, EquationTable::Change, int) { ++calls; });
+  table_.SetRow("5", "6", "7");
+  const int attached = calls;
+  ASSERT_GT(attached, 0);
+  testers_ = {};
+  models_.reset();
+  table_.SetRow("6", "7", "8");
+  table_.DeleteRow(0);
+  table_.Clear();
+  EXPECT_EQ(calls, attached);
+}
+
 }  // namespace
 }  // namespace torvik::equations

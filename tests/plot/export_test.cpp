@@ -27,11 +27,20 @@ using Rows = torvik::testing::FakeRows;
 const QString kLine1 = QStringLiteral("Ось Y: +/- 5, Шаг: 0,0001, Количество шагов: 100000");
 const QString kEmptyTableLine2 = QStringLiteral("Диф. ур: y(x) = 0, Нач. усл: ");
 
+// The captions' font as the README gives it, made here rather than taken from the
+// picture, so that a change of the picture's font shows in every caption test.
+QFont CaptionFont() {
+  QFont font("DejaVu Sans");
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
 // A picture that was white and got only the given caption lines.
 QImage CaptionsOnWhite(const QString& line1, const std::optional<QString>& line2) {
   Picture picture;
-  picture.TextOut(10, 422, line1, DefaultFont(), Qt::black);
-  if (line2) picture.TextOut(10, 437, *line2, DefaultFont(), Qt::black);
+  picture.TextOut(10, 422, line1, CaptionFont(), Qt::black);
+  if (line2) picture.TextOut(10, 437, *line2, CaptionFont(), Qt::black);
   return picture.Image();
 }
 
@@ -231,7 +240,7 @@ TEST_F(Export, ShorterLinesLeaveNothingOfTheEarlierOnes) {
   const QImage expected =
       CaptionsOnWhite(QStringLiteral("Ось Y: +/- 5, Шаг: 0,0001, Количество шагов: 1"),
                       *EquationText(shortRows, ','));
-  const int cell = QFontMetrics(DefaultFont()).height();
+  const int cell = QFontMetrics(CaptionFont()).height();
   for (int top : {422, 437}) {
     const QRect box(0, top, 494, cell);
     ExpectSameImage(saved.copy(box), expected.copy(box));

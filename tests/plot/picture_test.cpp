@@ -1,12 +1,15 @@
 #include "plot/picture.h"
-#include "case_name.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontInfo>
 
 #include <climits>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "case_name.h"
 
 namespace torvik::plot {
 namespace {
@@ -153,6 +156,18 @@ TEST(Picture, FilledRectangleIsCutAtTheEdge) {
       EXPECT_EQ(picture.Image().pixelColor(x, y), y >= 4 && y < 7 ? Qt::white : Qt::gray)
           << x << "," << y;
   EXPECT_EQ(changed, std::vector<QRect>{QRect(0, 4, 20, 3)});
+}
+
+// The stand-in for 8-point "MS Sans Serif" that the README names: DejaVu Sans at 11 px,
+// drawn without antialiasing, found installed (not some other face in its place).
+TEST(Picture, DefaultFontIsDejaVuSansAt11PixelsWithoutAntialiasing) {
+  const QFont font = DefaultFont();
+  const QFontInfo resolved(font);
+  EXPECT_EQ(resolved.family().toStdString(), "DejaVu Sans");
+  EXPECT_EQ(resolved.pixelSize(), 11);
+  EXPECT_EQ(resolved.style(), QFont::StyleNormal);
+  EXPECT_EQ(resolved.weight(), QFont::Normal);
+  EXPECT_EQ(font.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
 }
 
 TEST(Picture, TextOnAnOpaqueWhiteBoxCutAtTheEdge) {
