@@ -12,7 +12,7 @@ RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
     result.error = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);
     if (options.measureOrder) result.measuredOrder = MeasureOrder(run, options);
   } else if (options.measureOrder) {
-    result.measuredOrder = MeasuredOrder{.order = std::nullopt, .reason = result.exact.reason};
+    result.measuredOrder.emplace().reason = result.exact.reason;
   }
   result.stability =
       AnalyseStability(run.equation, run.method, run.Period, options.decimalSeparator);

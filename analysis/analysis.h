@@ -21,7 +21,7 @@ namespace torvik::analysis {
 // Highest equation order (MaxLvl + 1) at which the exact solution was measured to pass the
 // closed forms and random stable equations of the tests to 1e-9; a higher order is still
 // computed, and refused where its own accuracy check fails.
-inline constexpr int kTrustedOrder = 20;
+inline constexpr int kTrustedOrder = 60;
 // The exact solution is trusted when its double and extended-precision evaluations agree
 // to this, relative to the largest |y|.
 inline constexpr double kTrustTolerance = 1e-9;

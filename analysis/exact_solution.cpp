@@ -21,15 +21,16 @@ constexpr std::int64_t kCheckpoints = 256;
 constexpr const char* kUnavailable = "Точное решение недоступно: ";
 constexpr const char* kOutOfRange = "значения вне диапазона чисел double";
 
-template <class T>
-bool AllFinite(const std::vector<T>& z) {
-  return std::all_of(z.begin(), z.end(), [](T v) { return std::isfinite(static_cast<double>(v)); });
-}
-
 // y' of the scaled state: the next entry, or for a first-order equation the summator.
 long double Derivative(const LoadedEquation& equation, int k, const std::vector<long double>& w) {
   if (w.size() > 1) return std::ldexp(w[1], k);
   return static_cast<long double>(equation.Coef[0]) * w[0] + equation.RightSide;
+}
+
+// Points per full matrix-vector product: about the order, so that a point costs about two
+// dot products of the state's length.
+Eigen::Index BlockLength(int order) {
+  return std::clamp<Eigen::Index>(order, 8, 64);
 }
 
 // Evenly spaced steps: every step up to the limit, else a stride that leaves at least
@@ -61,21 +62,28 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
   // Every checkpoint is an evaluated step.
   const std::int64_t checkStride = stride * std::max<std::int64_t>(1, n / stride / kCheckpoints);
   std::vector<double> checked;
+  bool finite = true;
   checked.reserve(static_cast<std::size_t>(n / checkStride));
   if (n > 0) {
-    IntervalMap<double> map(equation, k, static_cast<long double>(period) * stride);
+    BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * stride,
+                             BlockLength(equation.MaxLvl + 1));
     const std::vector<std::int64_t> starts = ColumnStarts(stepCount, width);
     std::size_t column = 0;
     std::int64_t untilCheck = checkStride / stride;
-    for (std::int64_t i = stride; i <= n; i += stride) {
-      map.Apply(z);
-      while (starts[column + 1] <= i) ++column;
-      const double y = z[0];
-      double& peak = result.envelope[column];
-      if (std::fabs(peak) < std::fabs(y)) peak = y;
-      if (--untilCheck == 0) {
-        checked.push_back(y);
-        untilCheck = checkStride / stride;
+    std::int64_t i = stride;
+    while (i <= n) {
+      for (const double y : evaluator.Next(z)) {
+        // The state itself may run past the last step; only the steps' values count.
+        finite = finite && std::isfinite(y);
+        while (starts[column + 1] <= i) ++column;
+        double& peak = result.envelope[column];
+        if (std::fabs(peak) < std::fabs(y)) peak = y;
+        if (--untilCheck == 0) {
+          checked.push_back(y);
+          untilCheck = checkStride / stride;
+        }
+        i += stride;
+        if (i > n) break;
       }
     }
     for (const double peak : result.envelope) largest = std::max(largest, std::fabs(peak));
@@ -84,7 +92,7 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
   // The same checkpoints in extended precision from an exponential of their own.
   double worst = 0;
   double scale = largest;
-  bool finite = AllFinite(z) && std::isfinite(largest);
+  finite = finite && std::isfinite(largest);
   if (!checked.empty()) {
     IntervalMap<long double> map(equation, k, static_cast<long double>(period) * checkStride);
     std::vector<long double> x = InitialState<long double>(equation, k);

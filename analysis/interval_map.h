@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <unsupported/Eigen/MatrixFunctions>
 #include <vector>
 
@@ -24,11 +25,23 @@ class IntervalMap {
   void Apply(std::vector<T>& z) {
     const T* p = phi_.data();  // column-major: column j is p + j * (m + 1)
     const Eigen::Index stride = m_ + 1;
-    std::copy_n(p + m_ * stride, m_, next_.begin());
-    for (Eigen::Index j = 0; j < m_; ++j) {
-      const T zj = z[static_cast<std::size_t>(j)];
-      const T* column = p + j * stride;
-      for (Eigen::Index r = 0; r < m_; ++r) next_[static_cast<std::size_t>(r)] += column[r] * zj;
+    if constexpr (std::is_same_v<T, double>) {
+      // Column by column, which the compiler turns into vector operations.
+      std::copy_n(p + m_ * stride, m_, next_.begin());
+      for (Eigen::Index j = 0; j < m_; ++j) {
+        const T zj = z[static_cast<std::size_t>(j)];
+        const T* column = p + j * stride;
+        for (Eigen::Index r = 0; r < m_; ++r) next_[static_cast<std::size_t>(r)] += column[r] * zj;
+      }
+    } else {
+      // Row by row, so that each sum stays in a register: extended precision has no vector
+      // operations, and a store and load per term would cost more than the term.
+      for (Eigen::Index r = 0; r < m_; ++r) {
+        T sum = p[m_ * stride + r];
+        for (Eigen::Index j = 0; j < m_; ++j)
+          sum += p[j * stride + r] * z[static_cast<std::size_t>(j)];
+        next_[static_cast<std::size_t>(r)] = sum;
+      }
     }
     z.swap(next_);
   }
@@ -37,6 +50,48 @@ class IntervalMap {
   Matrix<T> phi_;
   Eigen::Index m_;
   std::vector<T> next_;
+};
+
+// y at the next `Count()` evaluated points, each `interval` after the one before, from one
+// state: the rows e_0' exp(A j interval), j = 1..Count(), times the state, and then the
+// state moved on by exp(A Count() interval). Each point costs a dot product; only every
+// Count()-th point costs the whole matrix-vector product.
+class BlockEvaluator {
+ public:
+  BlockEvaluator(const LoadedEquation& equation, int k, long double interval, Eigen::Index count)
+      : block_(equation, k, interval * static_cast<long double>(count)),
+        rows_(count, equation.MaxLvl + 2),
+        y_(static_cast<std::size_t>(count)) {
+    const Matrix<double> step =
+        (AugmentedSystem<double>(equation, k) * static_cast<double>(interval)).exp();
+    Eigen::RowVectorXd row = step.row(0);
+    for (Eigen::Index j = 0; j < count; ++j) {
+      rows_.row(j) = row;
+      row = (row * step).eval();
+    }
+  }
+
+  Eigen::Index Count() const { return rows_.rows(); }
+
+  // y at the next Count() points from `z`; then z moves on to the last of them.
+  const std::vector<double>& Next(std::vector<double>& z) {
+    const Eigen::Index m = rows_.cols() - 1;
+    const double* r = rows_.data();  // column-major: column j is r + j * Count()
+    const Eigen::Index count = Count();
+    std::copy_n(r + m * count, count, y_.begin());
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const double zj = z[static_cast<std::size_t>(j)];
+      const double* column = r + j * count;
+      for (Eigen::Index p = 0; p < count; ++p) y_[static_cast<std::size_t>(p)] += column[p] * zj;
+    }
+    block_.Apply(z);
+    return y_;
+  }
+
+ private:
+  IntervalMap<double> block_;
+  Matrix<double> rows_;
+  std::vector<double> y_;
 };
 
 template <class T>

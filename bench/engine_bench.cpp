@@ -1,9 +1,6 @@
 // One full run of 100000 steps: the engine, a plain-double port of the same loop, and the
 // Boost.Odeint Euler stepper recording the same envelope, on the same equations.
-//
-// The equation of order n (n = MaxLvl + 1) is y^(n) = -y - 0.001 (y' + ... + y^(n-1)) with
-// every initial condition 1: every coefficient takes part, and no value grows large or
-// decays into denormals over the run.
+// The equation is bench_run.h's.
 
 #include <benchmark/benchmark.h>
 
@@ -14,61 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
 #include "engine/integrator.h"
 
 namespace {
 
-constexpr int kSteps = 100000;
-constexpr int kWidth = 494;
-constexpr double kPeriod = 0.0001;
-
-class BenchRows : public torvik::EquationRows {
- public:
-  explicit BenchRows(int order) {
-    for (int i = 0; i < order; ++i) {
-      rows_.push_back({std::to_string(i), i == 0 ? "-1" : "-0,001", "1"});
-    }
-  }
-  int RowCount() const override { return static_cast<int>(rows_.size()); }
-  std::string_view OrderText(int row) const override { return rows_[row][0]; }
-  std::string_view CoefficientText(int row) const override { return rows_[row][1]; }
-  std::string_view InitialText(int row) const override { return rows_[row][2]; }
-
- private:
-  std::vector<std::array<std::string, 3>> rows_;
-};
-
-class BenchHost : public torvik::RunHost {
- public:
-  explicit BenchHost(int method) : method_(method) {}
-  std::string StepText() const override { return "0,0001"; }
-  void SetStepText(std::string_view) override {}
-  std::string StepCountText() const override { return std::to_string(kSteps); }
-  bool AutoReset() const override { return true; }
-  int DisplayModeIndex() const override { return 0; }
-  int MethodIndex() const override { return method_; }
-  char DecimalSeparator() const override { return ','; }
-  int PictureWidth() const override { return kWidth; }
-  void ShowMessage(std::string_view) override {}
-  void SetStatus(std::string_view) override {}
-  void ProcessEvents() override { benchmark::ClobberMemory(); }
-  bool StopRequested() const override { return false; }
-  void HandOver(const torvik::RunResult&) override {}
-
- private:
-  int method_;
-};
-
-void BM_Engine(benchmark::State& bench, int method, int order) {
-  const BenchRows rows(order);
-  BenchHost host(method);
-  torvik::Integrator engine(rows, host);
-  for (auto _ : bench) {
-    engine.Calculate();
-    benchmark::DoNotOptimize(engine.State().YRange);
-  }
-  bench.counters["y"] = engine.State().LvlValue[0];
-}
+using torvik::bench::BM_Engine;
+using torvik::bench::kPeriod;
+using torvik::bench::kSteps;
+using torvik::bench::kWidth;
 
 // What a direct port would be: the same loop, every value a double, the column rounded
 // at every step.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
 #include "case_name.h"
+#include "engine/integrator.h"
 
 namespace torvik::analysis {
 namespace {
@@ -111,6 +114,69 @@ TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
 
 INSTANTIATE_TEST_SUITE_P(Analysis, ExactClosedForm, ::testing::ValuesIn(ClosedForms()),
                          torvik::test::CaseName());
+
+// Above the every-step limit the steps are sampled evenly, at least kSamplesPerColumn in
+// every drawn column, and the envelope stays within what the skipped steps can change.
+TEST(ExactSolution, LongRunIsSampledWithEnoughStepsPerColumn) {
+  const LoadedEquation oscillator = Equation({-1, 0}, {1, 0});
+  const std::int32_t steps = 2000000;
+  const double period = 5e-6;
+  const ExactSolution exact = SolveExactly(oscillator, period, steps, kWidth);
+  ASSERT_TRUE(exact.trusted) << exact.reason;
+  EXPECT_TRUE(exact.sampled);
+  EXPECT_GT(exact.stride, 1);
+  std::vector<std::int64_t> perColumn(kWidth + 1);
+  for (std::int64_t i = exact.stride; i <= steps; i += exact.stride)
+    ++perColumn[static_cast<std::size_t>(ColumnIndex(static_cast<std::int32_t>(i), steps, kWidth))];
+  EXPECT_GE(*std::min_element(perColumn.begin() + 1, perColumn.end()), kSamplesPerColumn);
+  // |y'| <= 1: a skipped step differs from a sampled one by at most stride * h.
+  const auto every = EnvelopeOf([](long double t) { return std::cos(t); }, period, steps, kWidth);
+  EXPECT_LE(RelativeDifference(exact.envelope, every, kWidth),
+            static_cast<double>(exact.stride) * period);
+  EXPECT_EQ(exact.phase.size(), static_cast<std::size_t>(steps / PhaseStride(steps) + 1));
+}
+
+TEST(ExactSolution, NoStepsGiveAnEmptyEnvelopeAndTheStartingPoint) {
+  const ExactSolution exact = SolveExactly(Equation({-1, 0}, {0.5, 2}), 1e-4, 0, kWidth);
+  ASSERT_TRUE(exact.trusted);
+  EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
+  ASSERT_EQ(exact.phase.size(), 1u);
+  EXPECT_EQ(exact.phase[0].y, 0.5);
+  EXPECT_EQ(exact.phase[0].dy, 2);
+}
+
+struct Unsolvable {
+  const char* name;
+  LoadedEquation equation;
+  double period;
+  const char* reason;
+};
+
+class ExactUnavailable : public ::testing::TestWithParam<Unsolvable> {};
+
+TEST_P(ExactUnavailable, ReasonAndNothingHandedOn) {
+  const Unsolvable& c = GetParam();
+  const ExactSolution exact = SolveExactly(c.equation, c.period, 100000, kWidth);
+  EXPECT_FALSE(exact.trusted);
+  EXPECT_EQ(exact.reason, c.reason);
+  EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
+  EXPECT_TRUE(exact.phase.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, ExactUnavailable,
+    ::testing::Values(Unsolvable{"NotLoaded", LoadedEquation{.MaxLvl = -1}, 1e-4,
+                                 "Точное решение недоступно: уравнение не загружено"},
+                      Unsolvable{"OrderTooHigh", LoadedEquation{.MaxLvl = kLevelCount}, 1e-4,
+                                 "Точное решение недоступно: уравнение не загружено"},
+                      Unsolvable{"NotANumber", Equation({std::nan("")}, {1}), 1e-4,
+                                 "Точное решение недоступно: значения вне диапазона чисел double"},
+                      Unsolvable{"InfiniteStep", Equation({-1}, {1}), HUGE_VAL,
+                                 "Точное решение недоступно: значения вне диапазона чисел double"},
+                      // e^1000 at t = 10.
+                      Unsolvable{"SolutionLeavesDoubleRange", Equation({100}, {1}), 1e-4,
+                                 "Точное решение недоступно: значения вне диапазона чисел double"}),
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::analysis

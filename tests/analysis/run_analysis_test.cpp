@@ -63,6 +63,22 @@ TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
   }
 }
 
+// Only the row (-1, 5, 0): y' = 5. The run's 0, 2.5, 5, 7.5 (its first step feeds the
+// reset summator) against the exact 2.5, 5, 7.5, 10.
+TEST(RunAnalysis, RightSideOnlyRun) {
+  EngineRun run(FakeRows{{"-1", "5", "0"}}, "0,5", "4", 0);
+  const RunAnalysis analysis = AnalyseRun(run.Result());
+  EXPECT_EQ(analysis.order, 1);
+  ASSERT_TRUE(analysis.exact.trusted) << analysis.exact.reason;
+  ASSERT_TRUE(analysis.error);
+  EXPECT_NEAR(analysis.error->absolute, 2.5, 1e-14);
+  EXPECT_NEAR(analysis.error->relative, 0.25, 1e-15);
+  EXPECT_FALSE(analysis.measuredOrder);
+  EXPECT_EQ(analysis.stability.verdictText, "Шаг устойчив");
+  ASSERT_EQ(analysis.stability.roots.size(), 1u);
+  EXPECT_EQ(analysis.stability.roots[0], 0.0);
+}
+
 struct OrderCase {
   const char* name;
   FakeRows rows;

@@ -1,0 +1,71 @@
+#pragma once
+// The run that the benchmarks measure: 100000 steps of 0,0001 on a 494-pixel picture, of the
+// equation of order n (n = MaxLvl + 1) y^(n) = -y - 0.001 (y' + ... + y^(n-1)) with every
+// initial condition 1: every coefficient takes part, and no value grows large or decays
+// into denormals over the run.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/integrator.h"
+
+namespace torvik::bench {
+
+inline constexpr int kSteps = 100000;
+inline constexpr int kWidth = 494;
+inline constexpr double kPeriod = 0.0001;
+
+class BenchRows : public EquationRows {
+ public:
+  explicit BenchRows(int order) {
+    for (int i = 0; i < order; ++i) {
+      rows_.push_back({std::to_string(i), i == 0 ? "-1" : "-0,001", "1"});
+    }
+  }
+  int RowCount() const override { return static_cast<int>(rows_.size()); }
+  std::string_view OrderText(int row) const override { return rows_[row][0]; }
+  std::string_view CoefficientText(int row) const override { return rows_[row][1]; }
+  std::string_view InitialText(int row) const override { return rows_[row][2]; }
+
+ private:
+  std::vector<std::array<std::string, 3>> rows_;
+};
+
+class BenchHost : public RunHost {
+ public:
+  explicit BenchHost(int method) : method_(method) {}
+  std::string StepText() const override { return "0,0001"; }
+  void SetStepText(std::string_view) override {}
+  std::string StepCountText() const override { return std::to_string(kSteps); }
+  bool AutoReset() const override { return true; }
+  int DisplayModeIndex() const override { return 0; }
+  int MethodIndex() const override { return method_; }
+  char DecimalSeparator() const override { return ','; }
+  int PictureWidth() const override { return kWidth; }
+  void ShowMessage(std::string_view) override {}
+  void SetStatus(std::string_view) override {}
+  void ProcessEvents() override { benchmark::ClobberMemory(); }
+  bool StopRequested() const override { return false; }
+  void HandOver(const RunResult&) override {}
+
+ private:
+  int method_;
+};
+
+// The engine's own run, `method` 0 rectangle, 1 trapezoid.
+inline void BM_Engine(benchmark::State& bench, int method, int order) {
+  const BenchRows rows(order);
+  BenchHost host(method);
+  Integrator engine(rows, host);
+  for (auto _ : bench) {
+    engine.Calculate();
+    benchmark::DoNotOptimize(engine.State().YRange);
+  }
+  bench.counters["y"] = engine.State().LvlValue[0];
+}
+
+}  // namespace torvik::bench
