@@ -79,6 +79,23 @@ TEST(RunAnalysis, RightSideOnlyRun) {
   EXPECT_EQ(analysis.stability.roots[0], 0.0);
 }
 
+// With the automatic reset off, a second rectangle run's first step feeds the summator the
+// first run left; the replay starts from it too.
+TEST(RunAnalysis, ReplayStartsFromTheSummatorThePreviousRunLeft) {
+  FakeHost host;
+  host.step = "0,001";
+  host.stepCount = "3000";
+  host.autoReset = false;
+  Integrator integrator(kOscillator, host);
+  ASSERT_EQ(integrator.Calculate(), RunOutcome::Finished);
+  ASSERT_EQ(integrator.Calculate(), RunOutcome::Finished);
+  const RunResult& run = integrator.LastResult();
+  ASSERT_NE(run.StartSummator, 0);
+  const auto replay = ReplayEnvelope(run, 0.001, 3000);
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(*replay, run.ColumnPeak);
+}
+
 struct OrderCase {
   const char* name;
   FakeRows rows;
