@@ -68,12 +68,9 @@ const QStringList kLicenceLines{
     QStringLiteral("коэффициентами на модели аналоговой вычислительной машины."),
     QStringLiteral("Авторы программы: Trelmor 'n' ZEL Software."),
     QString(),
-    QStringLiteral("Программа распространяется по лицензии MIT (текст лицензии - в файле "
-                   "LICENSE): её можно"),
-    QStringLiteral("свободно использовать, копировать, изменять и распространять, сохраняя "
-                   "уведомление об"),
-    QStringLiteral("авторских правах. Программа предоставляется \"как есть\", без каких-либо "
-                   "гарантий."),
+    QStringLiteral("Исходные тексты программы распространяются по лицензии MIT (файл LICENSE)."),
+    QStringLiteral("Программа в сборке с Qt Charts распространяется на условиях GNU GPL версии 3"),
+    QStringLiteral("(файл copyright). Она предоставляется \"как есть\", без каких-либо гарантий."),
 };
 
 void Fill(QPlainTextEdit* memo, const QStringList& lines) {

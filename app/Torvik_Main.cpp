@@ -500,6 +500,8 @@ void TForm1::OpenViewWindow() {
     view_ = std::make_unique<TViewWindow>(DecimalSeparator());
     if (integrator_.HasResult()) view_->ShowRun(integrator_.LastResult());
   }
+  view_->setWindowState(view_->windowState() &
+                        ~Qt::WindowMinimized);  // raised, not left in the task bar
   view_->show();
   view_->raise();
   view_->activateWindow();

@@ -1,6 +1,6 @@
 // One full run of 100000 steps: the engine, a plain-double port of the same loop, and the
 // Boost.Odeint Euler stepper recording the same envelope, on the same equations.
-// The equation is bench_run.h's.
+// The equation is bench_run.h's; the /rhs cases give it a right side.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +16,11 @@
 
 namespace {
 
-using torvik::bench::BM_Engine;
 using torvik::bench::kPeriod;
+using torvik::bench::kRightSide;
 using torvik::bench::kSteps;
 using torvik::bench::kWidth;
+using torvik::bench::RunEngine;
 
 // What a direct port would be: the same loop, every value a double, the column rounded
 // at every step.
@@ -72,8 +73,9 @@ void PlainRun(PlainState& s, int displayMode, int stepCount, int width) {
   s.hasPlot = true;
 }
 
-void BM_PlainDouble(benchmark::State& bench, int method, int order) {
+void BM_PlainDouble(benchmark::State& bench, int method, int order, bool rightSide) {
   PlainState s;
+  s.rightSide = rightSide ? kRightSide : 0;
   for (auto _ : bench) {
     // The load, as the engine does it at the start of every run.
     s.maxLvl = order - 1;
@@ -135,15 +137,18 @@ void BM_OdeintEuler(benchmark::State& bench) {
 constexpr std::array<int, 5> kOrders = {1, 2, 10, 100, 700};
 
 const bool kRegistered = [] {
-  for (const int order : kOrders) {
-    for (const int method : {0, 1}) {
-      const std::string rule = method == 0 ? "rectangle" : "trapezoid";
-      benchmark::RegisterBenchmark(("BM_Engine/" + rule + "/" + std::to_string(order)).c_str(),
-                                   BM_Engine, method, order)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("BM_PlainDouble/" + rule + "/" + std::to_string(order)).c_str(),
-                                   BM_PlainDouble, method, order)
-          ->Unit(benchmark::kMillisecond);
+  for (const bool rightSide : {false, true}) {
+    for (const int order : kOrders) {
+      for (const int method : {0, 1}) {
+        const std::string name = std::string(method == 0 ? "rectangle" : "trapezoid") + "/" +
+                                 std::to_string(order) + (rightSide ? "/rhs" : "");
+        benchmark::RegisterBenchmark(("BM_Engine/" + name).c_str(), RunEngine, method, order,
+                                     rightSide)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PlainDouble/" + name).c_str(), BM_PlainDouble, method,
+                                     order, rightSide)
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
   return true;

@@ -139,7 +139,7 @@ class Integrator {
  private:
   RunOutcome RunRectangle();
   RunOutcome RunTrapezoid();
-  template <bool kTrapezoid>
+  template <bool kTrapezoid, bool kZeroRightSide>
   RunOutcome Run();
   // First step of each column 0..width+1 (the last one past the run) for this run's
   // StepCount, so a step finds its column without rounding.

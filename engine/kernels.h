@@ -52,6 +52,23 @@ inline void StoreTerm(double& sum, const double& value, const double& coef) {
       : "st");
 }
 
+// result = value * coef + sum
+inline void StoreLastTerm(double& result, const double& sum, const double& value,
+                          const double& coef) {
+  asm("fldl %[v]\n\tfmull %[c]\n\tfaddl %[s]\n\tfstpl %[out]"
+      : [out] "=m"(result)
+      : [s] "m"(sum), [v] "m"(value), [c] "m"(coef)
+      : "st");
+}
+
+// result = value * coef
+inline void StoreProduct(double& result, const double& value, const double& coef) {
+  asm("fldl %[v]\n\tfmull %[c]\n\tfstpl %[out]"
+      : [out] "=m"(result)
+      : [v] "m"(value), [c] "m"(coef)
+      : "st");
+}
+
 // result = sum + rightSide
 inline void StoreSum(double& result, const double& sum, const double& rightSide) {
   asm("fldl %[s]\n\tfaddl %[r]\n\tfstpl %[out]"
@@ -71,6 +88,15 @@ inline void StoreTrapezoid(double& value, const double& memory, const double& x,
 
 inline void StoreTerm(double& sum, const double& value, const double& coef) {
   sum = static_cast<double>(static_cast<long double>(value) * coef + sum);
+}
+
+inline void StoreLastTerm(double& result, const double& sum, const double& value,
+                          const double& coef) {
+  result = static_cast<double>(static_cast<long double>(value) * coef + sum);
+}
+
+inline void StoreProduct(double& result, const double& value, const double& coef) {
+  result = static_cast<double>(static_cast<long double>(value) * coef);
 }
 
 inline void StoreSum(double& result, const double& sum, const double& rightSide) {
@@ -102,15 +128,36 @@ inline void Advance(const Chain& ch, std::int32_t j, const double& x) {
   }
 }
 
+// The summator of the advanced chain: a sum that opens at 0, then the right side.
+inline void Summate(const Chain& ch, double& summator) {
+  double sum = 0;
+  for (std::int32_t j = 0; j <= ch.m; ++j) StoreTerm(sum, ch.value[j], ch.coef[j]);
+  StoreSum(summator, sum, ch.rightSide);
+}
+
+// The same where the right side is +0 or -0, with two adds and a rounded store fewer on
+// the chain from one summator to the next: x + 0 is x for every x but -0, so a sum that
+// leaves out the opening 0 and the right side differs from the full one at most in the
+// sign of a zero. Where it comes out zero, the full sum decides.
+inline void SummateZeroRightSide(const Chain& ch, double& summator) {
+  StoreProduct(summator, ch.value[0], ch.coef[0]);
+  for (std::int32_t j = 1; j <= ch.m; ++j) StoreTerm(summator, ch.value[j], ch.coef[j]);
+  if (summator == 0) [[unlikely]]
+    Summate(ch, summator);
+}
+
 // One step of the whole chain; the new summator replaces the one fed to the top.
-template <bool kTrapezoid>
+// kZeroRightSide: the chain's right side is +0 or -0.
+template <bool kTrapezoid, bool kZeroRightSide>
 inline void Step(const Chain& ch, double& summator) {
   const std::int32_t m = ch.m;
   for (std::int32_t j = 0; j < m; ++j) Advance<kTrapezoid>(ch, j, ch.value[j + 1]);
   Advance<kTrapezoid>(ch, m, summator);
-  double sum = 0;
-  for (std::int32_t j = 0; j <= m; ++j) StoreTerm(sum, ch.value[j], ch.coef[j]);
-  StoreSum(summator, sum, ch.rightSide);
+  if constexpr (kZeroRightSide) {
+    SummateZeroRightSide(ch, summator);
+  } else {
+    Summate(ch, summator);
+  }
 }
 
 // `count` steps of the chain as one wavefront: at time t, step s advances integrator
@@ -121,8 +168,8 @@ inline void Step(const Chain& ch, double& summator) {
 // and by step s not yet, and integrator m of step s comes two times after the summator
 // of step s - 1 is complete. record(s, y) is called for each step in order once its
 // summator is known. Returns the first step whose summator is not finite, or count; the
-// chain is then partly advanced beyond it.
-template <bool kTrapezoid, class Record>
+// chain is then partly advanced beyond it. kZeroRightSide as for Step.
+template <bool kTrapezoid, bool kZeroRightSide, class Record>
 inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32_t count,
                                    Record&& record) {
   constexpr std::int32_t kRing = 512;  // more than the steps under way at once
@@ -141,8 +188,16 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
     if (t - 2 * s == m) {
       double& stepSum = sum[s & kMask];
       Advance<kTrapezoid>(ch, m, summator);
-      StoreTerm(stepSum, value[m], coef[m]);
-      StoreSum(summator, stepSum, ch.rightSide);
+      if constexpr (kZeroRightSide) {
+        // The last term completes the summator; adding a zero right side changes only a
+        // zero sum (-0 + +0 is +0), and that add is exact.
+        StoreLastTerm(summator, stepSum, value[m], coef[m]);
+        if (summator == 0) [[unlikely]]
+          summator += ch.rightSide;
+      } else {
+        StoreTerm(stepSum, value[m], coef[m]);
+        StoreSum(summator, stepSum, ch.rightSide);
+      }
       if (!std::isfinite(summator)) return s;
       record(s, y[s & kMask]);
       ++s;

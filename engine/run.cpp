@@ -46,11 +46,12 @@ RunOutcome Integrator::Calculate() {
   return host_.MethodIndex() == 0 ? RunRectangle() : RunTrapezoid();
 }
 
+// A right side of +0 or -0 (no order -1 row) lets the kernels shorten the summator.
 RunOutcome Integrator::RunRectangle() {
-  return Run<false>();
+  return state_.RightSide == 0 ? Run<false, true>() : Run<false, false>();
 }
 RunOutcome Integrator::RunTrapezoid() {
-  return Run<true>();
+  return state_.RightSide == 0 ? Run<true, true>() : Run<true, false>();
 }
 
 void Integrator::BeginResult(RunResult& result, bool trapezoid) const {
@@ -88,7 +89,7 @@ void Integrator::PrepareColumns(std::int32_t stepCount, int width) {
 // little work per step to overlap.
 constexpr std::int32_t kWavefrontOrder = 2;
 
-template <bool kTrapezoid>
+template <bool kTrapezoid, bool kZeroRightSide>
 RunOutcome Integrator::Run() {
   RunningFlag busy(running_);
   IntegrationState& s = state_;
@@ -140,7 +141,7 @@ RunOutcome Integrator::Run() {
     // summator infinite or NaN, and the run stops at that step.
     const auto plainStep = [&](std::int64_t i) {
       const double before = summator;
-      Step<kTrapezoid>(chain, summator);
+      Step<kTrapezoid, kZeroRightSide>(chain, summator);
       if (!std::isfinite(summator)) {
         s.Summator = before;
         s.YRange = range;
@@ -164,7 +165,7 @@ RunOutcome Integrator::Run() {
         const double savedSummator = summator;
         const int savedColumn = column;
         const std::int64_t savedNextColumnStart = nextColumnStart;
-        const std::int32_t failed = AdvanceSegment<kTrapezoid>(
+        const std::int32_t failed = AdvanceSegment<kTrapezoid, kZeroRightSide>(
             chain, summator, count, [&](std::int32_t k, double y) { record(first + k, y); });
         if (failed < count) {
           // Replay the segment step by step so that it stops exactly where it overflows.

@@ -526,6 +526,10 @@ class ViewWindowTest : public QObject {
     view->close();
     QTest::mouseDClick(paintBox, Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(view->isVisible());
+    // A minimized view window comes back.
+    view->showMinimized();
+    open->trigger();
+    QVERIFY(!(view->windowState() & Qt::WindowMinimized));
 
     // Disabled like the main window while help is shown.
     Click(form1, "BitBtn2");

@@ -449,6 +449,7 @@ class WindowLayoutTest : public QObject {
     QVERIFY(notice.contains("Trelmor 'n' ZEL Software"));
     QVERIFY(notice.contains("MIT"));
     QVERIFY(notice.contains("LICENSE"));
+    QVERIFY(notice.contains("GPL"));  // the program as built links Qt Charts
     QVERIFY(!notice.contains("http") && !notice.contains("www"));
   }
 
