@@ -95,6 +95,10 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
 Stability AnalyseStability(const LoadedEquation& equation, Method method, double period,
                            char decimalSeparator = ',');
 
+// The method grows where the solution does not (Unstable), decays where it does not
+// (Damped), or follows it, by kGrowthTolerance.
+Verdict ClassifyStep(double trueGrowth, double spectralRadius);
+
 // Spectral radius of the engine's one-step map of `method` for `equation` at `period`;
 // NaN when it cannot be computed.
 double StepSpectralRadius(const LoadedEquation& equation, Method method, double period);
