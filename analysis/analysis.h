@@ -18,9 +18,9 @@
 
 namespace torvik::analysis {
 
-// Highest equation order (MaxLvl + 1) at which the exact solution was measured to pass the
-// closed forms and random stable equations of the tests to 1e-9; a higher order is still
-// computed, and refused where its own accuracy check fails.
+// Highest equation order (MaxLvl + 1) up to which the tests check the exact solution of
+// random stable equations against a quadruple-precision reference to 1e-9; a higher order
+// is still computed, and refused where its own accuracy check fails.
 inline constexpr int kTrustedOrder = 60;
 // The exact solution is trusted when its double and extended-precision evaluations agree
 // to this, relative to the largest |y|.
@@ -46,8 +46,8 @@ struct ExactSolution {
   std::int64_t stride = 1;                     // steps between two evaluated steps
   std::array<double, kLevelCount> envelope{};  // like ColumnPeak: columns 1..Width
   double largest = 0;                          // largest |y| evaluated, y(0) included
-  double discrepancy = 0;                      // largest |double - extended| / largest, as measured
-  std::vector<PhasePoint> phase;               // (y, y') at step 0 and every PhaseStride(N)-th step
+  double discrepancy = 0;         // largest |double - extended| at the checkpoints, relative
+  std::vector<PhasePoint> phase;  // (y, y') at step 0 and every PhaseStride(N)-th step
 };
 
 // The run's envelope against the exact one, columns 1..Width.
