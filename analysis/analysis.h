@@ -37,6 +37,9 @@ struct AnalysisOptions {
   char decimalSeparator = ',';  // of the numbers in the verdict text
   bool measureOrder = false;    // also rerun at h/2 and 2N steps (costs about three runs)
   std::int64_t everyStepLimit = std::int64_t{1} << 20;
+  // Above this equation order nothing is computed and both parts say why; 0 sets no limit.
+  // An order-700 analysis takes seconds, too long for a window that follows every run.
+  std::int32_t orderLimit = 0;
 };
 
 struct ExactSolution {

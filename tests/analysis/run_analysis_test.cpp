@@ -54,6 +54,22 @@ TEST(RunAnalysis, LeavesRunAndStateUntouched) {
             0);
 }
 
+TEST(RunAnalysis, OrderAboveTheLimitIsRefusedWithItsReason) {
+  const FakeRows third{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  EngineRun run(third, "0,001", "1000", 0);
+  const RunAnalysis within = AnalyseRun(run.Result(), {.orderLimit = 3});
+  EXPECT_TRUE(within.exact.trusted);
+  EXPECT_EQ(within.stability.verdict, Verdict::Follows);
+  const RunAnalysis above = AnalyseRun(run.Result(), {.measureOrder = true, .orderLimit = 2});
+  EXPECT_FALSE(above.exact.trusted);
+  EXPECT_FALSE(above.error);
+  EXPECT_EQ(above.exact.reason, "Точное решение недоступно: порядок уравнения выше 2");
+  EXPECT_EQ(above.stability.verdict, Verdict::Unknown);
+  EXPECT_EQ(above.stability.verdictText, "Устойчивость не определена: порядок уравнения выше 2");
+  ASSERT_TRUE(above.measuredOrder);
+  EXPECT_FALSE(above.measuredOrder->order);
+}
+
 TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
   for (const int method : {0, 1}) {
     EngineRun run(kOscillator, "0,0005", "20000", method);
