@@ -1,5 +1,7 @@
 #include "analysis/analysis.h"
 
+#include <string>
+
 #include "analysis/measured_order.h"
 
 namespace torvik::analysis {
@@ -7,6 +9,13 @@ namespace torvik::analysis {
 RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
   RunAnalysis result;
   result.order = run.equation.MaxLvl + 1;
+  if (options.orderLimit > 0 && result.order > options.orderLimit) {
+    const std::string why = "порядок уравнения выше " + std::to_string(options.orderLimit);
+    result.exact.reason = "Точное решение недоступно: " + why;
+    result.stability.verdictText = "Устойчивость не определена: " + why;
+    if (options.measureOrder) result.measuredOrder.emplace().reason = "Порядок не измерен: " + why;
+    return result;
+  }
   result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options);
   if (result.exact.trusted) {
     result.error = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);

@@ -18,9 +18,9 @@
 
 namespace torvik::analysis {
 
-// Highest equation order (MaxLvl + 1) at which the exact solution was measured to pass the
-// closed forms and random stable equations of the tests to 1e-9; a higher order is still
-// computed, and refused where its own accuracy check fails.
+// Highest equation order (MaxLvl + 1) up to which the tests check the exact solution of
+// random stable equations against a quadruple-precision reference to 1e-9; a higher order
+// is still computed, and refused where its own accuracy check fails.
 inline constexpr int kTrustedOrder = 60;
 // The exact solution is trusted when its double and extended-precision evaluations agree
 // to this, relative to the largest |y|.
@@ -37,6 +37,9 @@ struct AnalysisOptions {
   char decimalSeparator = ',';  // of the numbers in the verdict text
   bool measureOrder = false;    // also rerun at h/2 and 2N steps (costs about three runs)
   std::int64_t everyStepLimit = std::int64_t{1} << 20;
+  // Above this equation order nothing is computed and both parts say why; 0 sets no limit.
+  // An order-700 analysis takes seconds, too long for a window that follows every run.
+  std::int32_t orderLimit = 0;
 };
 
 struct ExactSolution {
@@ -46,8 +49,8 @@ struct ExactSolution {
   std::int64_t stride = 1;                     // steps between two evaluated steps
   std::array<double, kLevelCount> envelope{};  // like ColumnPeak: columns 1..Width
   double largest = 0;                          // largest |y| evaluated, y(0) included
-  double discrepancy = 0;                      // largest |double - extended| / largest, as measured
-  std::vector<PhasePoint> phase;               // (y, y') at step 0 and every PhaseStride(N)-th step
+  double discrepancy = 0;         // largest |double - extended| at the checkpoints, relative
+  std::vector<PhasePoint> phase;  // (y, y') at step 0 and every PhaseStride(N)-th step
 };
 
 // The run's envelope against the exact one, columns 1..Width.
@@ -94,6 +97,10 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
 
 Stability AnalyseStability(const LoadedEquation& equation, Method method, double period,
                            char decimalSeparator = ',');
+
+// The method grows where the solution does not (Unstable), decays where it does not
+// (Damped), or follows it, by kGrowthTolerance.
+Verdict ClassifyStep(double trueGrowth, double spectralRadius);
 
 // Spectral radius of the engine's one-step map of `method` for `equation` at `period`;
 // NaN when it cannot be computed.

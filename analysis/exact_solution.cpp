@@ -27,12 +27,6 @@ long double Derivative(const LoadedEquation& equation, int k, const std::vector<
   return static_cast<long double>(equation.Coef[0]) * w[0] + equation.RightSide;
 }
 
-// Points per full matrix-vector product: about the order, so that a point costs about two
-// dot products of the state's length.
-Eigen::Index BlockLength(int order) {
-  return std::clamp<Eigen::Index>(order, 8, 64);
-}
-
 // Evenly spaced steps: every step up to the limit, else a stride that leaves at least
 // kSamplesPerColumn steps in the last column, which is half as wide as the others.
 std::int64_t SampleStride(std::int64_t n, int width, std::int64_t everyStepLimit) {
@@ -57,16 +51,23 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
   result.sampled = stride > 1;
 
   const int k = ScaleExponent(equation);
+  const std::int64_t phaseStride = PhaseStride(n);
+  const Eigen::Index block = BlockLength(equation.MaxLvl + 1);
+  // Checkpoints are evaluated steps, and phase points too where the steps allow it.
+  const std::int64_t phasePoints = n / phaseStride;
+  const std::int64_t checkStride =
+      stride == 1 ? phaseStride * std::max<std::int64_t>(1, phasePoints / kCheckpoints)
+                  : stride * std::max<std::int64_t>(1, n / stride / kCheckpoints);
+  const bool phaseChecked = checkStride % phaseStride == 0;
+  std::vector<double> checkedY;
+  std::vector<PhasePoint> checkedPhase;
+  checkedY.reserve(static_cast<std::size_t>(n / checkStride));
+  bool finite = true;
+
   std::vector<double> z = InitialState<double>(equation, k);
   double largest = std::fabs(z[0]);
-  // Every checkpoint is an evaluated step.
-  const std::int64_t checkStride = stride * std::max<std::int64_t>(1, n / stride / kCheckpoints);
-  std::vector<double> checked;
-  bool finite = true;
-  checked.reserve(static_cast<std::size_t>(n / checkStride));
   if (n > 0) {
-    BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * stride,
-                             BlockLength(equation.MaxLvl + 1));
+    BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * stride, block, 1);
     const std::vector<std::int64_t> starts = ColumnStarts(stepCount, width);
     std::size_t column = 0;
     std::int64_t untilCheck = checkStride / stride;
@@ -79,7 +80,7 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
         double& peak = result.envelope[column];
         if (std::fabs(peak) < std::fabs(y)) peak = y;
         if (--untilCheck == 0) {
-          checked.push_back(y);
+          checkedY.push_back(y);
           untilCheck = checkStride / stride;
         }
         i += stride;
@@ -89,43 +90,64 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
     for (const double peak : result.envelope) largest = std::max(largest, std::fabs(peak));
   }
 
-  // The same checkpoints in extended precision from an exponential of their own.
-  double worst = 0;
-  double scale = largest;
-  finite = finite && std::isfinite(largest);
-  if (!checked.empty()) {
-    IntervalMap<long double> map(equation, k, static_cast<long double>(period) * checkStride);
-    std::vector<long double> x = InitialState<long double>(equation, k);
-    for (const double y : checked) {
-      map.Apply(x);
-      const auto exact = static_cast<double>(x[0]);
-      finite = finite && std::isfinite(exact);
-      worst = std::max(worst, std::fabs(y - exact));
-      scale = std::max(scale, std::fabs(exact));
+  // The phase trajectory at the run's phase steps: y and y' of each point by a dot product.
+  {
+    const bool firstOrder = equation.MaxLvl == 0;
+    const auto derivative = [&](double y, double scaledDy) {
+      return firstOrder ? static_cast<double>(static_cast<long double>(equation.Coef[0]) * y +
+                                              equation.RightSide)
+                        : std::ldexp(scaledDy, k);
+    };
+    std::vector<double> w = InitialState<double>(equation, k);
+    result.phase.reserve(static_cast<std::size_t>(phasePoints + 1));
+    result.phase.push_back({0, w[0], derivative(w[0], firstOrder ? 0 : w[1])});
+    if (n > 0) {
+      const Eigen::Index outputs = firstOrder ? 1 : 2;
+      BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * phaseStride, block,
+                               outputs);
+      std::int64_t step = phaseStride;
+      while (step <= n) {
+        const std::vector<double>& values = evaluator.Next(w);
+        for (std::size_t p = 0; p < values.size() && step <= n;
+             p += static_cast<std::size_t>(outputs)) {
+          const PhasePoint point{step, values[p],
+                                 derivative(values[p], firstOrder ? 0 : values[p + 1])};
+          finite = finite && std::isfinite(point.y) && std::isfinite(point.dy);
+          result.phase.push_back(point);
+          if (phaseChecked && step % checkStride == 0) checkedPhase.push_back(point);
+          step += phaseStride;
+        }
+      }
     }
   }
 
-  // The phase trajectory in extended precision, rounded once.
-  const std::int64_t phaseStride = PhaseStride(n);
-  {
+  // The same checkpoints in extended precision from an exponential of their own.
+  double worst = 0;
+  double scale = largest;
+  double worstDy = 0;
+  double scaleDy = 0;
+  for (const PhasePoint& point : result.phase) scaleDy = std::max(scaleDy, std::fabs(point.dy));
+  finite = finite && std::isfinite(largest);
+  if (!checkedY.empty()) {
+    IntervalMap<long double> map(equation, k, static_cast<long double>(period) * checkStride);
     std::vector<long double> x = InitialState<long double>(equation, k);
-    result.phase.reserve(static_cast<std::size_t>(n / phaseStride + 1));
-    result.phase.push_back(
-        {0, static_cast<double>(x[0]), static_cast<double>(Derivative(equation, k, x))});
-    if (n > 0) {
-      IntervalMap<long double> map(equation, k, static_cast<long double>(period) * phaseStride);
-      for (std::int64_t step = phaseStride; step <= n; step += phaseStride) {
-        map.Apply(x);
-        const PhasePoint point{step, static_cast<double>(x[0]),
-                               static_cast<double>(Derivative(equation, k, x))};
-        finite = finite && std::isfinite(point.y) && std::isfinite(point.dy);
-        result.phase.push_back(point);
+    for (std::size_t c = 0; c < checkedY.size(); ++c) {
+      map.Apply(x);
+      const auto y = static_cast<double>(x[0]);
+      finite = finite && std::isfinite(y);
+      worst = std::max(worst, std::fabs(checkedY[c] - y));
+      scale = std::max(scale, std::fabs(y));
+      if (c < checkedPhase.size()) {
+        const auto dy = static_cast<double>(Derivative(equation, k, x));
+        worst = std::max(worst, std::fabs(checkedPhase[c].y - y));
+        worstDy = std::max(worstDy, std::fabs(checkedPhase[c].dy - dy));
+        scaleDy = std::max(scaleDy, std::fabs(dy));
       }
     }
   }
 
   result.largest = largest;
-  result.discrepancy = scale > 0 ? worst / scale : 0;
+  result.discrepancy = std::max(scale > 0 ? worst / scale : 0, scaleDy > 0 ? worstDy / scaleDy : 0);
   if (!finite) {
     result.reason = std::string(kUnavailable) + kOutOfRange;
   } else if (!(result.discrepancy <= kTrustTolerance)) {

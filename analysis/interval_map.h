@@ -52,46 +52,58 @@ class IntervalMap {
   std::vector<T> next_;
 };
 
-// y at the next `Count()` evaluated points, each `interval` after the one before, from one
-// state: the rows e_0' exp(A j interval), j = 1..Count(), times the state, and then the
-// state moved on by exp(A Count() interval). Each point costs a dot product; only every
-// Count()-th point costs the whole matrix-vector product.
+// Points per full matrix-vector product: about the order, so that a point costs about two
+// dot products of the state's length.
+inline Eigen::Index BlockLength(int order) {
+  return std::clamp<Eigen::Index>(order, 8, 64);
+}
+
+// The first `outputs` entries of the state (y, and y' / 2^k with 2) at the next Count()
+// points, each `interval` after the one before, from one state: the rows
+// e_o' exp(A j interval), j = 1..Count(), times the state; then the state moves on by
+// exp(A Count() interval). A point costs `outputs` dot products; only every Count()-th point
+// costs the whole matrix-vector product.
 class BlockEvaluator {
  public:
-  BlockEvaluator(const LoadedEquation& equation, int k, long double interval, Eigen::Index count)
+  BlockEvaluator(const LoadedEquation& equation, int k, long double interval, Eigen::Index count,
+                 Eigen::Index outputs)
       : block_(equation, k, interval * static_cast<long double>(count)),
-        rows_(count, equation.MaxLvl + 2),
-        y_(static_cast<std::size_t>(count)) {
+        outputs_(outputs),
+        rows_(count * outputs, equation.MaxLvl + 2),
+        values_(static_cast<std::size_t>(count * outputs)) {
     const Matrix<double> step =
         (AugmentedSystem<double>(equation, k) * static_cast<double>(interval)).exp();
-    Eigen::RowVectorXd row = step.row(0);
+    Matrix<double> rows = step.topRows(outputs);
     for (Eigen::Index j = 0; j < count; ++j) {
-      rows_.row(j) = row;
-      row = (row * step).eval();
+      rows_.middleRows(j * outputs, outputs) = rows;
+      rows = (rows * step).eval();
     }
   }
 
-  Eigen::Index Count() const { return rows_.rows(); }
+  Eigen::Index Count() const { return rows_.rows() / outputs_; }
 
-  // y at the next Count() points from `z`; then z moves on to the last of them.
+  // Point p's output o at index p * outputs + o, for the next Count() points from `z`; then
+  // z moves on to the last of them.
   const std::vector<double>& Next(std::vector<double>& z) {
     const Eigen::Index m = rows_.cols() - 1;
-    const double* r = rows_.data();  // column-major: column j is r + j * Count()
-    const Eigen::Index count = Count();
-    std::copy_n(r + m * count, count, y_.begin());
+    const double* r = rows_.data();  // column-major: column j is r + j * rows
+    const Eigen::Index size = rows_.rows();
+    std::copy_n(r + m * size, size, values_.begin());
     for (Eigen::Index j = 0; j < m; ++j) {
       const double zj = z[static_cast<std::size_t>(j)];
-      const double* column = r + j * count;
-      for (Eigen::Index p = 0; p < count; ++p) y_[static_cast<std::size_t>(p)] += column[p] * zj;
+      const double* column = r + j * size;
+      for (Eigen::Index p = 0; p < size; ++p)
+        values_[static_cast<std::size_t>(p)] += column[p] * zj;
     }
     block_.Apply(z);
-    return y_;
+    return values_;
   }
 
  private:
   IntervalMap<double> block_;
+  Eigen::Index outputs_;
   Matrix<double> rows_;
-  std::vector<double> y_;
+  std::vector<double> values_;
 };
 
 template <class T>

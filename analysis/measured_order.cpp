@@ -55,13 +55,16 @@ class Replay {
 std::optional<double> LargestStepError(const RunResult& run, double period, std::int32_t steps) {
   Replay replay(run);
   const int k = ScaleExponent(run.equation);
-  IntervalMap<double> exact(run.equation, k, period);
+  BlockEvaluator exact(run.equation, k, period, BlockLength(run.equation.MaxLvl + 1), 1);
   std::vector<double> z = InitialState<double>(run.equation, k);
   double worst = 0;
-  for (std::int32_t i = 1; i <= steps; ++i) {
-    exact.Apply(z);
-    if (!replay.Step(period) || !std::isfinite(z[0])) return std::nullopt;
-    worst = std::max(worst, std::fabs(replay.Y() - z[0]));
+  std::int32_t i = 1;
+  while (i <= steps) {
+    for (const double y : exact.Next(z)) {
+      if (!replay.Step(period) || !std::isfinite(y)) return std::nullopt;
+      worst = std::max(worst, std::fabs(replay.Y() - y));
+      if (++i > steps) break;
+    }
   }
   return worst;
 }

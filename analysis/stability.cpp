@@ -91,6 +91,18 @@ std::optional<double> LargestStableStep(const LoadedEquation& equation, Method m
 
 }  // namespace
 
+Verdict ClassifyStep(double trueGrowth, double spectralRadius) {
+  const double g = trueGrowth;
+  const double rho = spectralRadius;
+  // Growing faster than the solution counts only where the method grows at all, and
+  // decaying faster only where the solution does not decay.
+  if (rho > g * (1 + kGrowthTolerance) && rho > 1 + kGrowthTolerance) return Verdict::Unstable;
+  if (rho < g * (1 - kGrowthTolerance) && rho < 1 - kGrowthTolerance && g >= 1 - kGrowthTolerance) {
+    return Verdict::Damped;
+  }
+  return Verdict::Follows;
+}
+
 double StepSpectralRadius(const LoadedEquation& equation, Method method, double period) {
   return SpectralRadius(StepMatrix(equation, method, period));
 }
@@ -116,12 +128,8 @@ Stability AnalyseStability(const LoadedEquation& equation, Method method, double
     return result;
   }
 
-  // The method grows where the solution does not, decays where it does not, or follows it.
-  const bool grows = rho > g * (1 + kGrowthTolerance) && rho > 1 + kGrowthTolerance;
-  const bool decays =
-      rho < g * (1 - kGrowthTolerance) && rho < 1 - kGrowthTolerance && g >= 1 - kGrowthTolerance;
-  if (grows) {
-    result.verdict = Verdict::Unstable;
+  result.verdict = ClassifyStep(g, rho);
+  if (result.verdict == Verdict::Unstable) {
     const bool decaying = std::all_of(result.roots.begin(), result.roots.end(),
                                       [](auto root) { return root.real() <= -kAxisTolerance; });
     if (decaying && period > 0) {
@@ -132,11 +140,9 @@ Stability AnalyseStability(const LoadedEquation& equation, Method method, double
             ? "Численная неустойчивость: уменьшите шаг до h < " +
                   FormatGeneral(*result.largestStableStep, decimalSeparator)
             : std::string("Численная неустойчивость: метод растёт быстрее решения");
-  } else if (decays) {
-    result.verdict = Verdict::Damped;
+  } else if (result.verdict == Verdict::Damped) {
     result.verdictText = "Численное затухание: метод затухает, а решение нет";
   } else {
-    result.verdict = Verdict::Follows;
     result.verdictText = "Шаг устойчив";
   }
   return result;

@@ -54,8 +54,8 @@ TKeybThread::TKeybThread(QObject* parent) : QThread(parent) {
   const auto* x11 =
       qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr) return;
-  on_x11_ = true;
-  if (Display* display = x11->display(); display != nullptr) server_name_ = XDisplayString(display);
+  onX11_ = true;
+  if (Display* display = x11->display(); display != nullptr) serverName_ = XDisplayString(display);
 }
 
 TKeybThread::~TKeybThread() {
@@ -66,7 +66,7 @@ TKeybThread::~TKeybThread() {
 void TKeybThread::run() {
   // Only an X server can tell the lock keys; elsewhere the panels stay empty.
   Display* display = nullptr;
-  if (on_x11_) display = XOpenDisplay(server_name_.isEmpty() ? nullptr : server_name_.constData());
+  if (onX11_) display = XOpenDisplay(serverName_.isEmpty() ? nullptr : serverName_.constData());
   if (display == nullptr) {
     while (!isInterruptionRequested()) msleep(kPollMs);
     return;

@@ -24,6 +24,6 @@ class TKeybThread : public QThread {
   void run() override;  // Execute
 
  private:
-  bool on_x11_ = false;     // Qt runs on the xcb platform
-  QByteArray server_name_;  // the X display Qt uses; empty: the one DISPLAY names
+  bool onX11_ = false;     // Qt runs on the xcb platform
+  QByteArray serverName_;  // the X display Qt uses; empty: the one DISPLAY names
 };

@@ -31,6 +31,7 @@ ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
   ViewAnalysis view;
   analysis::AnalysisOptions options;
   options.decimalSeparator = decimalSeparator;
+  options.orderLimit = kViewOrderLimit;
   const analysis::RunAnalysis result = analysis::AnalyseRun(run, options);
   const QString verdict = FromUtf8(result.stability.verdictText);
   if (!result.exact.trusted || !result.error) {

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "engine/run_result.h"
@@ -15,6 +16,10 @@ struct ViewAnalysis {
   std::vector<QPointF> exactPhase;    // (y, y'); empty when unavailable
   QString line;                       // the text line under the chart
 };
+
+// The window analyses each run as it arrives; above this order the analysis would hold
+// the program up for a noticeable time (seconds at order 700), so it says why it is absent.
+inline constexpr std::int32_t kViewOrderLimit = 100;
 
 ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator);
 

@@ -21,21 +21,21 @@ constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 
 // Shared with the signal handlers.
-volatile std::sig_atomic_t g_break = 0;
-volatile std::sig_atomic_t g_terminal_saved = 0;
-termios g_saved_terminal;
-termios g_raw_terminal;
-int g_wake_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t gBreak = 0;
+volatile std::sig_atomic_t gTerminalSaved = 0;
+termios gSavedTerminal;
+termios gRawTerminal;
+int gWakePipe[2] = {-1, -1};
 
-bool g_interactive = false;
-std::string g_pending;  // bytes read but not yet taken into a line
-std::size_t g_pending_at = 0;
-bool g_input_ended = false;
-std::string g_line;  // the line being typed
+bool gInteractive = false;
+std::string gPending;  // bytes read but not yet taken into a line
+std::size_t gPendingAt = 0;
+bool gInputEnded = false;
+std::string gLine;  // the line being typed
 // Piped lines: the longest one held, and whether the line's text is dropped as it comes
 // (a line that is only waited for).
-std::size_t g_line_limit = kMaxPipedLineLength;
-bool g_drop_text = false;
+std::size_t gLineLimit = kMaxPipedLineLength;
+bool gDropText = false;
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -49,60 +49,60 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 void RestoreTerminal() {
-  if (g_terminal_saved) ::tcsetattr(kInput, TCSANOW, &g_saved_terminal);
+  if (gTerminalSaved) ::tcsetattr(kInput, TCSANOW, &gSavedTerminal);
 }
 
 void EnterRawMode() {
-  if (g_terminal_saved) ::tcsetattr(kInput, TCSANOW, &g_raw_terminal);
+  if (gTerminalSaved) ::tcsetattr(kInput, TCSANOW, &gRawTerminal);
 }
 
 void OnBreak(int) {
-  const int saved_errno = errno;
-  g_break = 1;
-  if (g_wake_pipe[1] >= 0) {
-    [[maybe_unused]] const ssize_t ignored = ::write(g_wake_pipe[1], "", 1);
+  const int savedErrno = errno;
+  gBreak = 1;
+  if (gWakePipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], "", 1);
   }
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 // Fatal signals: put the terminal back, then die of the same signal.
-void OnFatalSignal(int signal_number) {
+void OnFatalSignal(int signalNumber) {
   RestoreTerminal();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
 }
 
 // Ctrl-Z: a stopped program must leave a usable terminal; raw mode comes back with SIGCONT.
-void OnStop(int signal_number) {
-  const int saved_errno = errno;
+void OnStop(int signalNumber) {
+  const int savedErrno = errno;
   RestoreTerminal();
-  std::signal(signal_number, SIG_DFL);
+  std::signal(signalNumber, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, signal_number);
+  sigaddset(&stop, signalNumber);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  std::raise(signal_number);
+  std::raise(signalNumber);
   // Running again.
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
+  ::sigaction(signalNumber, &action, nullptr);
   EnterRawMode();
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
-void Handle(int signal_number, void (*handler)(int)) {
+void Handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a break must wake a blocked read
-  ::sigaction(signal_number, &action, nullptr);
+  ::sigaction(signalNumber, &action, nullptr);
 }
 
 // Whether a signal would, by default, end the program with the terminal left raw. One that
 // was ignored at start (nohup, a background job) stays ignored.
-bool EndsProgram(int signal_number) {
-  switch (signal_number) {
+bool EndsProgram(int signalNumber) {
+  switch (signalNumber) {
     case SIGKILL:
     case SIGSTOP:
     case SIGINT:  // the keyboard break has its own handling
@@ -119,7 +119,7 @@ bool EndsProgram(int signal_number) {
   }
   struct sigaction current {};
   // Numbers the C library keeps for itself cannot be queried, and are left alone.
-  if (::sigaction(signal_number, nullptr, &current) != 0) return false;
+  if (::sigaction(signalNumber, nullptr, &current) != 0) return false;
   return current.sa_handler != SIG_IGN;
 }
 
@@ -129,11 +129,11 @@ bool EndsProgram(int signal_number) {
 }
 
 void CheckBreak() {
-  if (g_break) Break();
+  if (gBreak) Break();
 }
 
 [[noreturn]] void EndOfInput() {
-  if (g_interactive) WriteAll(kOutput, "\n");
+  if (gInteractive) WriteAll(kOutput, "\n");
   RestoreTerminal();
   WriteAll(STDERR_FILENO, "TorvikDos: the input ended before all answers were given.\n");
   std::exit(kEndOfInputStatus);
@@ -144,20 +144,20 @@ bool IsContinuationByte(char c) {
 }
 
 void EraseLastCharacter() {
-  if (g_line.empty()) return;
-  while (g_line.size() > 1 && IsContinuationByte(g_line.back())) g_line.pop_back();
-  g_line.pop_back();
+  if (gLine.empty()) return;
+  while (gLine.size() > 1 && IsContinuationByte(gLine.back())) gLine.pop_back();
+  gLine.pop_back();
   WriteAll(kOutput, "\b \b");
 }
 
 void EraseLine() {
-  while (!g_line.empty()) EraseLastCharacter();
+  while (!gLine.empty()) EraseLastCharacter();
 }
 
 // True when a byte is pending, waiting briefly for one: a key's escape sequence can arrive
 // in more than one read (a slow or remote line), and its rest must not become text.
 bool AwaitPending() {
-  if (g_pending_at < g_pending.size()) return true;
+  if (gPendingAt < gPending.size()) return true;
   constexpr int kEscapeRestWaitMs = 100;
   pollfd watched{kInput, POLLIN, 0};
   if (::poll(&watched, 1, kEscapeRestWaitMs) <= 0 || (watched.revents & POLLIN) == 0) {
@@ -166,7 +166,7 @@ bool AwaitPending() {
   char buffer[256];
   const ssize_t got = ::read(kInput, buffer, sizeof buffer);
   if (got <= 0) return false;  // the line's own reading notes an end
-  g_pending.append(buffer, static_cast<std::size_t>(got));
+  gPending.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
 
@@ -174,28 +174,28 @@ bool AwaitPending() {
 // ESC [ or ESC O has been taken.
 void SkipEscapeSequence(char introducer) {
   if (introducer == 'O') {
-    if (AwaitPending()) ++g_pending_at;
+    if (AwaitPending()) ++gPendingAt;
     return;
   }
   while (AwaitPending()) {
-    const unsigned char c = static_cast<unsigned char>(g_pending[g_pending_at++]);
+    const unsigned char c = static_cast<unsigned char>(gPending[gPendingAt++]);
     if (c >= 0x40 && c <= 0x7E) return;
   }
 }
 
-// kTooLong: a piped line passed g_line_limit; the rest of it stays unread.
+// kTooLong: a piped line passed gLineLimit; the rest of it stays unread.
 enum class LineState { kTyping, kComplete, kEnded, kTooLong };
 
 void Append(char c) {
   // The bound is the line editor's; a line from a file or pipe is taken whole.
-  if (g_interactive && g_line.size() >= kMaxLineLength) {
+  if (gInteractive && gLine.size() >= kMaxLineLength) {
     WriteAll(kOutput, "\a");
     return;
   }
-  g_line.push_back(c);
+  gLine.push_back(c);
   // A tab separates words like a blank and takes one column, so Backspace stays in step.
   const char echo = c == '\t' ? ' ' : c;
-  if (g_interactive) WriteAll(kOutput, std::string_view(&echo, 1));
+  if (gInteractive) WriteAll(kOutput, std::string_view(&echo, 1));
 }
 
 LineState TakeInteractive(char c) {
@@ -209,8 +209,8 @@ LineState TakeInteractive(char c) {
       EraseLastCharacter();
       return LineState::kTyping;
     case '\x1b':
-      if (AwaitPending() && (g_pending[g_pending_at] == '[' || g_pending[g_pending_at] == 'O')) {
-        SkipEscapeSequence(g_pending[g_pending_at++]);
+      if (AwaitPending() && (gPending[gPendingAt] == '[' || gPending[gPendingAt] == 'O')) {
+        SkipEscapeSequence(gPending[gPendingAt++]);
       } else {
         EraseLine();
       }
@@ -218,7 +218,7 @@ LineState TakeInteractive(char c) {
     case '\x03':  // arrives as a byte only when the terminal does not turn it into SIGINT
       Break();
     case '\x04':
-      return g_line.empty() ? LineState::kEnded : LineState::kTyping;
+      return gLine.empty() ? LineState::kEnded : LineState::kTyping;
     default:
       if (static_cast<unsigned char>(c) >= ' ' || c == '\t') Append(c);
       return LineState::kTyping;
@@ -227,37 +227,37 @@ LineState TakeInteractive(char c) {
 
 LineState TakePlain(char c) {
   if (c == '\n') return LineState::kComplete;
-  if (c == '\r' || g_drop_text) return LineState::kTyping;
+  if (c == '\r' || gDropText) return LineState::kTyping;
   // Known at once, without reading on: /dev/zero has no line end.
-  if (g_line.size() >= g_line_limit) return LineState::kTooLong;
+  if (gLine.size() >= gLineLimit) return LineState::kTooLong;
   Append(c);
   return LineState::kTyping;
 }
 
-// Reads until a line is complete, the input ends or `timeout_ms` passes (-1: no limit).
-LineState PumpLine(int timeout_ms) {
+// Reads until a line is complete, the input ends or `timeoutMs` passes (-1: no limit).
+LineState PumpLine(int timeoutMs) {
   for (;;) {
-    while (g_pending_at < g_pending.size()) {
-      const char c = g_pending[g_pending_at++];
-      const LineState state = g_interactive ? TakeInteractive(c) : TakePlain(c);
+    while (gPendingAt < gPending.size()) {
+      const char c = gPending[gPendingAt++];
+      const LineState state = gInteractive ? TakeInteractive(c) : TakePlain(c);
       if (state != LineState::kTyping) return state;
     }
-    g_pending.clear();
-    g_pending_at = 0;
+    gPending.clear();
+    gPendingAt = 0;
     CheckBreak();
-    if (g_input_ended) return g_line.empty() ? LineState::kEnded : LineState::kComplete;
+    if (gInputEnded) return gLine.empty() ? LineState::kEnded : LineState::kComplete;
 
-    pollfd watched[2] = {{kInput, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
-    const int ready = ::poll(watched, 2, timeout_ms);
+    pollfd watched[2] = {{kInput, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+    const int ready = ::poll(watched, 2, timeoutMs);
     if (ready < 0 && errno != EINTR) {
-      g_input_ended = true;
+      gInputEnded = true;
       continue;
     }
     CheckBreak();
     if (ready == 0) return LineState::kTyping;
     if (ready < 0) continue;
     if ((watched[0].revents & POLLIN) == 0 && (watched[0].revents & (POLLNVAL | POLLERR)) != 0) {
-      g_input_ended = true;  // an input that cannot be read will never give a line
+      gInputEnded = true;  // an input that cannot be read will never give a line
       continue;
     }
     if ((watched[0].revents & (POLLIN | POLLHUP)) == 0) continue;
@@ -266,10 +266,10 @@ LineState PumpLine(int timeout_ms) {
     const ssize_t got = ::read(kInput, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      g_input_ended = true;  // end of file, or a terminal that hung up
+      gInputEnded = true;  // end of file, or a terminal that hung up
       continue;
     }
-    g_pending.assign(buffer, static_cast<std::size_t>(got));
+    gPending.assign(buffer, static_cast<std::size_t>(got));
   }
 }
 
@@ -289,10 +289,10 @@ void FillClosedStandardStreams() {
 // The next line into `line`; kComplete, kEnded or kTooLong (a piped line longer than
 // `limit`).
 LineState NextLine(std::size_t limit, std::string& line) {
-  g_line_limit = limit;
+  gLineLimit = limit;
   const LineState state = PumpLine(-1);
   line.clear();
-  line.swap(g_line);
+  line.swap(gLine);
   return state;
 }
 
@@ -300,25 +300,25 @@ LineState NextLine(std::size_t limit, std::string& line) {
 
 void Start() {
   FillClosedStandardStreams();
-  if (::pipe(g_wake_pipe) == 0) {
-    for (const int fd : g_wake_pipe) {
+  if (::pipe(gWakePipe) == 0) {
+    for (const int fd : gWakePipe) {
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
   Handle(SIGINT, OnBreak);
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (EndsProgram(signal_number)) Handle(signal_number, OnFatalSignal);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (EndsProgram(signalNumber)) Handle(signalNumber, OnFatalSignal);
   }
 
-  g_interactive = ::isatty(kInput) == 1 && ::tcgetattr(kInput, &g_saved_terminal) == 0;
-  if (!g_interactive) return;
-  g_raw_terminal = g_saved_terminal;
+  gInteractive = ::isatty(kInput) == 1 && ::tcgetattr(kInput, &gSavedTerminal) == 0;
+  if (!gInteractive) return;
+  gRawTerminal = gSavedTerminal;
   // Keep ISIG so that Ctrl-C still raises SIGINT, also while no answer is being read.
-  g_raw_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  g_raw_terminal.c_cc[VMIN] = 1;
-  g_raw_terminal.c_cc[VTIME] = 0;
-  g_terminal_saved = 1;
+  gRawTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  gRawTerminal.c_cc[VMIN] = 1;
+  gRawTerminal.c_cc[VTIME] = 0;
+  gTerminalSaved = 1;
   std::atexit(RestoreTerminal);
   Handle(SIGTSTP, OnStop);
   EnterRawMode();
@@ -350,26 +350,26 @@ double ReadNumber() {
   }
 }
 
-std::optional<std::string> ReadLine(std::size_t max_length) {
+std::optional<std::string> ReadLine(std::size_t maxLength) {
   std::string line;
-  const LineState state = NextLine(max_length, line);
+  const LineState state = NextLine(maxLength, line);
   if (state == LineState::kEnded) EndOfInput();
   if (state == LineState::kTooLong) return std::nullopt;
   return line;
 }
 
 void WaitForEnter(const WaitElsewhere& elsewhere) {
-  g_drop_text = true;
+  gDropText = true;
   if (!elsewhere) {
     std::string line;
     NextLine(kMaxPipedLineLength, line);
-    g_drop_text = false;
+    gDropText = false;
     return;
   }
   constexpr int kSliceMs = 15;
   for (;;) {
     CheckBreak();
-    if (g_input_ended && g_line.empty() && g_pending_at >= g_pending.size()) {
+    if (gInputEnded && gLine.empty() && gPendingAt >= gPending.size()) {
       if (elsewhere(kSliceMs)) break;
       continue;
     }
@@ -378,8 +378,8 @@ void WaitForEnter(const WaitElsewhere& elsewhere) {
     if (PumpLine(kSliceMs) == LineState::kComplete) break;
     if (elsewhere(0)) break;
   }
-  g_line.clear();
-  g_drop_text = false;
+  gLine.clear();
+  gDropText = false;
 }
 
 void TextMode() {

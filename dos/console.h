@@ -41,12 +41,12 @@ void WriteLine(std::string_view text);
 double ReadNumber();
 
 // One whole line as typed, without its line end; nullopt, at once, for a line longer than
-// `max_length`.
-std::optional<std::string> ReadLine(std::size_t max_length);
+// `maxLength`.
+std::optional<std::string> ReadLine(std::size_t maxLength);
 
 // Called while waiting, with how long it may block; returns true when the wait ended there
 // (for instance Enter in a graphics window).
-using WaitElsewhere = std::function<bool(int max_wait_ms)>;
+using WaitElsewhere = std::function<bool(int maxWaitMs)>;
 
 // Reads one line and discards it, holding none of it. The end of input also ends the wait,
 // unless `elsewhere` is given: then only it can end the wait from that moment on.

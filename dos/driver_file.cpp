@@ -45,10 +45,10 @@ std::optional<DriverSettings> ParseDriverFile(std::string_view text) {
   if (name == "window") {
     settings.device = DriverSettings::Device::kWindow;  // a file line is of no use here
   } else if (name == "image") {
-    const std::string lower_file = file ? Lower(*file) : std::string();
-    if (lower_file.size() <= 4 || !lower_file.ends_with(".bmp")) return std::nullopt;
+    const std::string lowerFile = file ? Lower(*file) : std::string();
+    if (lowerFile.size() <= 4 || !lowerFile.ends_with(".bmp")) return std::nullopt;
     settings.device = DriverSettings::Device::kImage;
-    settings.image_file = *file;
+    settings.imageFile = *file;
   } else {
     return std::nullopt;
   }

@@ -20,7 +20,7 @@ inline constexpr std::string_view kDriverFileName = "display.drv";
 struct DriverSettings {
   enum class Device { kWindow, kImage };
   Device device = Device::kWindow;
-  std::string image_file;  // kImage only
+  std::string imageFile;  // kImage only
 };
 
 // nullopt for a bad file: an unknown or repeated key, a line without "=", no device, an

@@ -79,37 +79,37 @@ namespace {}  // namespace
 
 Graphics::~Graphics() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
 }
 
-void Graphics::Open(const std::string& driver_directory) {
+void Graphics::Open(const std::string& driverDirectory) {
   if (IsOpen()) return;
-  const std::filesystem::path directory(driver_directory);
+  const std::filesystem::path directory(driverDirectory);
   const std::optional<DriverSettings> settings = ReadDriverFile(directory / kDriverFileName);
   if (!settings) return;
 
   if (settings->device == DriverSettings::Device::kImage) {
-    image_file_ = directory / settings->image_file;
-    if (const std::string reason = CannotWriteReason(image_file_); !reason.empty()) {
-      failure_reason_ = CannotWriteMessage(image_file_.string(), reason);
+    imageFile_ = directory / settings->imageFile;
+    if (const std::string reason = CannotWriteReason(imageFile_); !reason.empty()) {
+      failureReason_ = CannotWriteMessage(imageFile_.string(), reason);
       return;
     }
   } else {
     // The console handles Ctrl-C itself; SDL must not turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    video_started_ = true;
+    videoStarted_ = true;
     if (ShowsNothingUnasked()) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      video_started_ = false;
+      videoStarted_ = false;
       return;
     }
     window_ = SDL_CreateWindow("TorvikDos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                kHeight, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      video_started_ = false;
+      videoStarted_ = false;
       return;
     }
   }
@@ -120,17 +120,17 @@ void Graphics::Open(const std::string& driver_directory) {
     return;
   }
   SDL_FillRect(canvas_, nullptr, SDL_MapRGB(canvas_->format, 0, 0, 0));
-  current_x_ = 0;
-  current_y_ = 0;
+  currentX_ = 0;
+  currentY_ = 0;
 }
 
 void Graphics::NoteOpenFailure(const std::string& reason) {
-  failure_reason_ = reason;
+  failureReason_ = reason;
 }
 
 void Graphics::RequireOpen() const {
   if (IsOpen()) return;
-  if (!failure_reason_.empty()) WriteError(failure_reason_ + "\n");
+  if (!failureReason_.empty()) WriteError(failureReason_ + "\n");
   static constexpr std::string_view kMessage =
       "BGI Error: Graphics not initialized (use InitGraph)\n";
   [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, kMessage.data(), kMessage.size());
@@ -144,8 +144,8 @@ int Graphics::MaxY() const {
 
 void Graphics::MoveTo(int x, int y) {
   RequireOpen();
-  current_x_ = x;
-  current_y_ = y;
+  currentX_ = x;
+  currentY_ = y;
 }
 
 void Graphics::Plot(int x, int y) {
@@ -157,10 +157,10 @@ void Graphics::Plot(int x, int y) {
 
 void Graphics::LineTo(int x, int y) {
   RequireOpen();
-  const int x0 = current_x_;
-  const int y0 = current_y_;
-  current_x_ = x;
-  current_y_ = y;
+  const int x0 = currentX_;
+  const int y0 = currentY_;
+  currentX_ = x;
+  currentY_ = y;
   // A line wholly beside the screen leaves no pixel.
   if ((x0 < 0 && x < 0) || (y0 < 0 && y < 0) || (x0 >= kWidth && x >= kWidth) ||
       (y0 >= kHeight && y >= kHeight)) {
@@ -169,8 +169,8 @@ void Graphics::LineTo(int x, int y) {
   // Bresenham over the whole line, so that clipping never moves a visible pixel.
   const long long dx = std::llabs(static_cast<long long>(x) - x0);
   const long long dy = -std::llabs(static_cast<long long>(y) - y0);
-  const int step_x = x0 < x ? 1 : -1;
-  const int step_y = y0 < y ? 1 : -1;
+  const int stepX = x0 < x ? 1 : -1;
+  const int stepY = y0 < y ? 1 : -1;
   long long error = dx + dy;
   int px = x0;
   int py = y0;
@@ -180,11 +180,11 @@ void Graphics::LineTo(int x, int y) {
     const long long twice = 2 * error;
     if (twice >= dy) {
       error += dy;
-      px += step_x;
+      px += stepX;
     }
     if (twice <= dx) {
       error += dx;
-      py += step_y;
+      py += stepY;
     }
   }
   shown_ = false;
@@ -198,12 +198,12 @@ void Graphics::Present() {
   shown_ = true;
 }
 
-bool Graphics::PollWindow(int max_wait_ms) {
+bool Graphics::PollWindow(int maxWaitMs) {
   if (window_ == nullptr) return false;
   if (!shown_) Present();
   bool ended = false;
   SDL_Event event;
-  int got = SDL_WaitEventTimeout(&event, max_wait_ms);
+  int got = SDL_WaitEventTimeout(&event, maxWaitMs);
   while (got != 0) {
     switch (event.type) {
       case SDL_QUIT:
@@ -232,16 +232,16 @@ bool Graphics::PollWindow(int max_wait_ms) {
 
 std::string Graphics::Close() {
   std::string error;
-  if (canvas_ != nullptr && window_ == nullptr && !image_file_.empty()) {
+  if (canvas_ != nullptr && window_ == nullptr && !imageFile_.empty()) {
     error = SaveImage();
   }
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  video_started_ = false;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
   if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
   canvas_ = nullptr;
-  image_file_.clear();
+  imageFile_.clear();
   return error;
 }
 
@@ -250,12 +250,12 @@ std::string Graphics::SaveImage() const {
   SDL_RWops* memory = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
   if (memory == nullptr || SDL_SaveBMP_RW(canvas_, memory, 0) != 0) {
     if (memory != nullptr) SDL_RWclose(memory);
-    return CannotWriteMessage(image_file_.string(), SDL_GetError());
+    return CannotWriteMessage(imageFile_.string(), SDL_GetError());
   }
   bytes.resize(static_cast<std::size_t>(SDL_RWtell(memory)));
   SDL_RWclose(memory);
-  const std::string reason = WriteWholeFile(image_file_, bytes);
-  return reason.empty() ? std::string() : CannotWriteMessage(image_file_.string(), reason);
+  const std::string reason = WriteWholeFile(imageFile_, bytes);
+  return reason.empty() ? std::string() : CannotWriteMessage(imageFile_.string(), reason);
 }
 
 }  // namespace torvikdos

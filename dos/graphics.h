@@ -32,7 +32,7 @@ class Graphics {
   ~Graphics();
 
   // An empty directory means the current one. Failure leaves the layer closed.
-  void Open(const std::string& driver_directory);
+  void Open(const std::string& driverDirectory);
   // Graphics that could not even be asked for; `reason` is told at the first drawing.
   void NoteOpenFailure(const std::string& reason);
   bool IsOpen() const { return canvas_ != nullptr; }
@@ -44,9 +44,9 @@ class Graphics {
   void LineTo(int x, int y);
 
   bool HasWindow() const { return window_ != nullptr; }
-  // Shows what was drawn and handles the window's events for up to `max_wait_ms`. True once
+  // Shows what was drawn and handles the window's events for up to `maxWaitMs`. True once
   // Enter was pressed in the window or the window was closed.
-  bool PollWindow(int max_wait_ms);
+  bool PollWindow(int maxWaitMs);
 
   // Leaves graphics; the image device writes its file here. Returns an error message when
   // that fails, else an empty text.
@@ -60,12 +60,12 @@ class Graphics {
 
   SDL_Surface* canvas_ = nullptr;
   SDL_Window* window_ = nullptr;
-  bool video_started_ = false;
+  bool videoStarted_ = false;
   bool shown_ = false;
-  std::filesystem::path image_file_;
-  std::string failure_reason_;
-  int current_x_ = 0;
-  int current_y_ = 0;
+  std::filesystem::path imageFile_;
+  std::string failureReason_;
+  int currentX_ = 0;
+  int currentY_ = 0;
 };
 
 }  // namespace torvikdos

@@ -11,13 +11,13 @@ Oscillator::Oscillator(const Answers& answers)
       v(answers.v0),
       a(0.0),
       dt_(answers.period),
-      left_side_(answers.left_side),
-      b_negated_(-answers.b),
-      c_negated_(-answers.c) {}
+      leftSide_(answers.leftSide),
+      bNegated_(-answers.b),
+      cNegated_(-answers.c) {}
 
 double Oscillator::HighestDerivative() const {
   return static_cast<double>(
-      (static_cast<Extended>(v) * b_negated_ + static_cast<Extended>(x) * c_negated_) + left_side_);
+      (static_cast<Extended>(v) * bNegated_ + static_cast<Extended>(x) * cNegated_) + leftSide_);
 }
 
 void Oscillator::EulerStep(double& target, double rate) const {
@@ -42,19 +42,19 @@ bool Integrate(const Answers& answers, Envelope& envelope) {
     const int column = ColumnOfStep(step);
     // Strict comparisons: of equal magnitudes the earlier value stays.
     if (column >= 1 && column <= kColumnCount &&
-        std::fabs(run.x) > std::fabs(envelope.column_peak[column])) {
-      envelope.column_peak[column] = run.x;
+        std::fabs(run.x) > std::fabs(envelope.columnPeak[column])) {
+      envelope.columnPeak[column] = run.x;
     }
-    if (std::fabs(run.x) > std::fabs(envelope.overall_peak)) envelope.overall_peak = run.x;
+    if (std::fabs(run.x) > std::fabs(envelope.overallPeak)) envelope.overallPeak = run.x;
   }
   return true;
 }
 
-int PlotRow(double column_peak, double overall_peak, int max_y) {
-  const int centre = max_y / 2;
-  if (overall_peak == 0.0) return centre;
+int PlotRow(double columnPeak, double overallPeak, int maxY) {
+  const int centre = maxY / 2;
+  if (overallPeak == 0.0) return centre;
   const Extended offset =
-      static_cast<Extended>(max_y) * (static_cast<Extended>(column_peak) / overall_peak) / 2.0L;
+      static_cast<Extended>(maxY) * (static_cast<Extended>(columnPeak) / overallPeak) / 2.0L;
   return centre - static_cast<int>(std::lrint(offset));
 }
 

@@ -11,10 +11,10 @@ inline constexpr int kColumnCount = 640;
 
 // The six numbers of the dialogue, as typed.
 struct Answers {
-  double period = 0.0;     // dt
-  double x0 = 0.0;         // start value of x
-  double v0 = 0.0;         // start value of x'
-  double left_side = 0.0;  // L
+  double period = 0.0;    // dt
+  double x0 = 0.0;        // start value of x
+  double v0 = 0.0;        // start value of x'
+  double leftSide = 0.0;  // L
   double b = 0.0;
   double c = 0.0;
 };
@@ -36,15 +36,15 @@ class Oscillator {
 
  private:
   double dt_;
-  double left_side_;
-  double b_negated_;
-  double c_negated_;
+  double leftSide_;
+  double bNegated_;
+  double cNegated_;
 };
 
 struct Envelope {
   // Index 1 to kColumnCount; index 0 is unused (the first steps map to no column).
-  std::array<double, kColumnCount + 1> column_peak{};
-  double overall_peak = 0.0;
+  std::array<double, kColumnCount + 1> columnPeak{};
+  double overallPeak = 0.0;
 };
 
 // Round((step / 100000.0) * 640.0), ties to even.
@@ -56,6 +56,6 @@ bool Integrate(const Answers& answers, Envelope& envelope);
 
 // (maxY div 2) - Round(maxY * (peak / overall) / 2.0). The signed overall peak always points
 // upward. An overall peak of 0 (x stayed 0 throughout) puts the column on the centre line.
-int PlotRow(double column_peak, double overall_peak, int max_y);
+int PlotRow(double columnPeak, double overallPeak, int maxY);
 
 }  // namespace torvikdos

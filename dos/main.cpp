@@ -32,7 +32,7 @@ int main() {
   // Its full stop stands right above the "x" of the next prompt, which makes it the one for x'.
   console::WriteLine("                            .");
   answers.v0 = Ask(" Enter initial condition to x: ");
-  answers.left_side = Ask(" Enter the left side of equation: ");
+  answers.leftSide = Ask(" Enter the left side of equation: ");
   answers.b = Ask(" Enter b: ");
   answers.c = Ask(" Enter c: ");
 
@@ -41,11 +41,11 @@ int main() {
 
   console::Write(" Enter path to your graphics driver: ");
   constexpr std::size_t kMaxPathLength = 255;  // what the path variable holds
-  const std::optional<std::string> driver_directory = console::ReadLine(kMaxPathLength);
+  const std::optional<std::string> driverDirectory = console::ReadLine(kMaxPathLength);
 
   torvikdos::Graphics graphics;
-  if (driver_directory) {
-    graphics.Open(*driver_directory);
+  if (driverDirectory) {
+    graphics.Open(*driverDirectory);
   } else {
     // Cut, it would name another folder.
     graphics.NoteOpenFailure("TorvikDos: the driver path is longer than " +
@@ -53,19 +53,18 @@ int main() {
   }
   graphics.MoveTo(0, 240);
   for (int column = 1; column <= torvikdos::kColumnCount; ++column) {
-    graphics.LineTo(column, torvikdos::PlotRow(envelope.column_peak[column], envelope.overall_peak,
+    graphics.LineTo(column, torvikdos::PlotRow(envelope.columnPeak[column], envelope.overallPeak,
                                                graphics.MaxY()));
   }
   if (graphics.HasWindow()) {
-    console::WaitForEnter(
-        [&graphics](int max_wait_ms) { return graphics.PollWindow(max_wait_ms); });
+    console::WaitForEnter([&graphics](int maxWaitMs) { return graphics.PollWindow(maxWaitMs); });
   } else {
     console::WaitForEnter();
   }
-  const std::string close_error = graphics.Close();
+  const std::string closeError = graphics.Close();
   console::TextMode();
-  if (!close_error.empty()) {
-    const std::string line = close_error + "\n";
+  if (!closeError.empty()) {
+    const std::string line = closeError + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     return torvikdos::Graphics::kErrorStatus;
   }

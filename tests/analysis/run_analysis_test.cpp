@@ -54,6 +54,22 @@ TEST(RunAnalysis, LeavesRunAndStateUntouched) {
             0);
 }
 
+TEST(RunAnalysis, OrderAboveTheLimitIsRefusedWithItsReason) {
+  const FakeRows third{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  EngineRun run(third, "0,001", "1000", 0);
+  const RunAnalysis within = AnalyseRun(run.Result(), {.orderLimit = 3});
+  EXPECT_TRUE(within.exact.trusted);
+  EXPECT_EQ(within.stability.verdict, Verdict::Follows);
+  const RunAnalysis above = AnalyseRun(run.Result(), {.measureOrder = true, .orderLimit = 2});
+  EXPECT_FALSE(above.exact.trusted);
+  EXPECT_FALSE(above.error);
+  EXPECT_EQ(above.exact.reason, "Точное решение недоступно: порядок уравнения выше 2");
+  EXPECT_EQ(above.stability.verdict, Verdict::Unknown);
+  EXPECT_EQ(above.stability.verdictText, "Устойчивость не определена: порядок уравнения выше 2");
+  ASSERT_TRUE(above.measuredOrder);
+  EXPECT_FALSE(above.measuredOrder->order);
+}
+
 TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
   for (const int method : {0, 1}) {
     EngineRun run(kOscillator, "0,0005", "20000", method);
@@ -77,6 +93,23 @@ TEST(RunAnalysis, RightSideOnlyRun) {
   EXPECT_EQ(analysis.stability.verdictText, "Шаг устойчив");
   ASSERT_EQ(analysis.stability.roots.size(), 1u);
   EXPECT_EQ(analysis.stability.roots[0], 0.0);
+}
+
+// With the automatic reset off, a second rectangle run's first step feeds the summator the
+// first run left; the replay starts from it too.
+TEST(RunAnalysis, ReplayStartsFromTheSummatorThePreviousRunLeft) {
+  FakeHost host;
+  host.step = "0,001";
+  host.stepCount = "3000";
+  host.autoReset = false;
+  Integrator integrator(kOscillator, host);
+  ASSERT_EQ(integrator.Calculate(), RunOutcome::Finished);
+  ASSERT_EQ(integrator.Calculate(), RunOutcome::Finished);
+  const RunResult& run = integrator.LastResult();
+  ASSERT_NE(run.StartSummator, 0);
+  const auto replay = ReplayEnvelope(run, 0.001, 3000);
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(*replay, run.ColumnPeak);
 }
 
 struct OrderCase {

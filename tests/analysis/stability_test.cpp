@@ -75,6 +75,29 @@ TEST(Stability, LargestStableStepForStiffDecay) {
   EXPECT_EQ(point.verdictText, "Численная неустойчивость: уменьшите шаг до h < 0.0333");
 }
 
+struct GrowthCase {
+  double trueGrowth;
+  double spectralRadius;
+  Verdict verdict;
+};
+
+TEST(Stability, ClassifyStepAgainstTheTrueGrowth) {
+  for (const auto& [g, rho, verdict] : {
+           GrowthCase{1, 1 + 2e-9, Verdict::Unstable},   // grows on the axis
+           GrowthCase{1, 1 + 0.5e-9, Verdict::Follows},  // within the tolerance
+           GrowthCase{0.99, 1.5, Verdict::Unstable},     // grows where y decays
+           GrowthCase{1.01, 1.02, Verdict::Unstable},    // grows faster than y
+           GrowthCase{1.01, 1.005, Verdict::Follows},    // grows slower, but grows
+           GrowthCase{0.99, 0.98, Verdict::Follows},     // decays faster than y decays
+           GrowthCase{0.99, 0.995, Verdict::Follows},    // decays slower, within 1
+           GrowthCase{1, 1 - 2e-9, Verdict::Damped},     // decays where y does not
+           GrowthCase{1.01, 0.9, Verdict::Damped},       // decays where y grows
+           GrowthCase{1.01, 1.01 * (1 + 0.5e-9), Verdict::Follows},
+       }) {
+    EXPECT_EQ(ClassifyStep(g, rho), verdict) << "g " << g << ", rho " << rho;
+  }
+}
+
 struct VerdictCase {
   const char* name;
   LoadedEquation equation;

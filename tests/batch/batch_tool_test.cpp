@@ -503,6 +503,22 @@ TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
   EXPECT_EQ(json["run"].toObject()["steps"].toInt(), 1000);
 }
 
+// The document still comes, with the reason in place of the error figures.
+TEST_F(BatchTool, AnalysisWithoutATrustedExactSolution) {
+  Write("grow.edf", EdfFile({{"0", "75", "1"}}));
+  const Result r = Run({"grow.edf", "--step", "0,1", "--steps", "100", "--analysis"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+  const QJsonObject exact = json["exact"].toObject();
+  EXPECT_FALSE(exact["trusted"].toBool());
+  const QString reason = "Точное решение недоступно: значения вне диапазона чисел double";
+  EXPECT_EQ(exact["reason"].toString(), reason);
+  EXPECT_FALSE(json.contains("error"));
+  EXPECT_TRUE(json["measuredOrder"].toObject()["order"].isNull());
+  EXPECT_EQ(json["measuredOrder"].toObject()["reason"].toString(), reason);
+  EXPECT_EQ(json["stability"].toObject()["verdict"].toString(), "Шаг устойчив");
+}
+
 TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
   Write("stiff.edf", EdfFile({{"0", "-100", "1"}}));
   for (const auto& [locale, step, text] :

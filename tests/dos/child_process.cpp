@@ -31,7 +31,7 @@ void ApplyEnvironment(const Launch& launch) {
 
 [[noreturn]] void StartProgram(const std::string& program, const Launch& launch) {
   ApplyEnvironment(launch);
-  for (const int signal_number : launch.ignored_signals) ::signal(signal_number, SIG_IGN);
+  for (const int signalNumber : launch.ignoredSignals) ::signal(signalNumber, SIG_IGN);
   if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) ::_exit(126);
   ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   ::_exit(127);
@@ -52,7 +52,7 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
       throw std::runtime_error("openpty failed");
     }
     // Taken before the program runs: once it does, it may switch to raw mode at any moment.
-    ::tcgetattr(terminal_, &initial_settings_);
+    ::tcgetattr(terminal_, &initialSettings_);
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -68,7 +68,7 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
       StartProgram(program, launch);
     }
     input_ = master;
-    output_fd_ = master;
+    outputFd_ = master;
   } else {
     int in[2];
     int out[2];
@@ -83,15 +83,15 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
       for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-      if (launch.input_closed) ::close(0);
+      if (launch.inputClosed) ::close(0);
       StartProgram(program, launch);
     }
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
     input_ = in[1];
-    output_fd_ = out[0];
-    errors_fd_ = err[0];
+    outputFd_ = out[0];
+    errorsFd_ = err[0];
     ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not kill the test
   }
 }
@@ -101,7 +101,7 @@ ChildProcess::~ChildProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (const int fd : {input_, output_fd_ == input_ ? -1 : output_fd_, errors_fd_, terminal_}) {
+  for (const int fd : {input_, outputFd_ == input_ ? -1 : outputFd_, errorsFd_, terminal_}) {
     if (fd >= 0) ::close(fd);
   }
 }
@@ -118,24 +118,24 @@ void ChildProcess::Type(std::string_view bytes) {
 }
 
 void ChildProcess::CloseInput() {
-  if (input_ >= 0 && input_ != output_fd_) {
+  if (input_ >= 0 && input_ != outputFd_) {
     ::close(input_);
     input_ = -1;
   }
 }
 
-bool ChildProcess::Collect(int timeout_ms) {
+bool ChildProcess::Collect(int timeoutMs) {
   pollfd watched[2];
   std::string* sinks[2];
   int* fds[2];
   int count = 0;
-  for (auto [fd, sink] : {std::pair{&output_fd_, &output_}, std::pair{&errors_fd_, &errors_}}) {
+  for (auto [fd, sink] : {std::pair{&outputFd_, &output_}, std::pair{&errorsFd_, &errors_}}) {
     if (*fd < 0) continue;
     watched[count] = {*fd, POLLIN, 0};
     sinks[count] = sink;
     fds[count++] = fd;
   }
-  if (count == 0 || ::poll(watched, count, timeout_ms) <= 0) return false;
+  if (count == 0 || ::poll(watched, count, timeoutMs) <= 0) return false;
   bool progress = false;
   for (int i = 0; i < count; ++i) {
     if ((watched[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -158,7 +158,7 @@ bool ChildProcess::WaitForOutput(std::string_view text) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
   while (output_.find(text) == std::string::npos) {
     const int left = Milliseconds(deadline);
-    if (left == 0 || (output_fd_ < 0 && errors_fd_ < 0)) return false;
+    if (left == 0 || (outputFd_ < 0 && errorsFd_ < 0)) return false;
     Collect(left);
   }
   return true;
@@ -181,8 +181,8 @@ int ChildProcess::WaitForExit() {
   return *status_;
 }
 
-void ChildProcess::Signal(int signal_number) {
-  ::kill(pid_, signal_number);
+void ChildProcess::Signal(int signalNumber) {
+  ::kill(pid_, signalNumber);
 }
 
 bool ChildProcess::WaitForStop() {

@@ -18,9 +18,9 @@ namespace torvikdos::testing {
 struct Launch {
   enum class Streams { kTerminal, kPipes };
   Streams streams = Streams::kTerminal;
-  std::filesystem::path folder;      // the working folder
-  bool input_closed = false;         // pipes only: the program starts with no standard input at all
-  std::vector<int> ignored_signals;  // ignored when the program starts, as under nohup
+  std::filesystem::path folder;     // the working folder
+  bool inputClosed = false;         // pipes only: the program starts with no standard input at all
+  std::vector<int> ignoredSignals;  // ignored when the program starts, as under nohup
   // Terminal only: the program as a shell's job, in a process group of its own within the
   // test's session, so that a stop signal stops it (in a session of its own its group would
   // be orphaned, and the kernel discards stops there). The terminal is then not its
@@ -46,31 +46,31 @@ class ChildProcess {
   // Collects output until the program ends. The exit status, or 128 + the signal that ended
   // it; -1 when it did not end within kWaitMs (it is then killed).
   int WaitForExit();
-  void Signal(int signal_number);
+  void Signal(int signalNumber);
   // Waits until the program has stopped; false when it did not within kWaitMs.
   bool WaitForStop();
 
   // Standard output (and, on a terminal, standard error) as written so far.
-  const std::string& output() const { return output_; }
-  const std::string& errors() const { return errors_; }
+  const std::string& Output() const { return output_; }
+  const std::string& Errors() const { return errors_; }
   // The terminal's settings as seen from outside, now.
   termios TerminalSettings() const;
   // The terminal's settings before the program started, to compare the restored ones with.
-  const termios& initial_settings() const { return initial_settings_; }
+  const termios& InitialSettings() const { return initialSettings_; }
 
  private:
-  // Reads what is there within `timeout_ms`; false when nothing more can come.
-  bool Collect(int timeout_ms);
+  // Reads what is there within `timeoutMs`; false when nothing more can come.
+  bool Collect(int timeoutMs);
 
   pid_t pid_ = -1;
   int input_ = -1;
-  int output_fd_ = -1;
-  int errors_fd_ = -1;
+  int outputFd_ = -1;
+  int errorsFd_ = -1;
   int terminal_ = -1;  // the program's side of the pseudo-terminal, kept open by the test
   std::string output_;
   std::string errors_;
   std::optional<int> status_;
-  termios initial_settings_{};
+  termios initialSettings_{};
 };
 
 // True when the fields of two terminal settings that a program can change are all equal.

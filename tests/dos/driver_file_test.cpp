@@ -15,7 +15,7 @@ struct GoodDriver {
   const char* name;
   const char* text;
   Device device;
-  const char* image_file;
+  const char* imageFile;
   friend void PrintTo(const GoodDriver& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -25,7 +25,7 @@ TEST_P(GoodDriverTest, ReadsSettings) {
   const std::optional<DriverSettings> settings = ParseDriverFile(GetParam().text);
   ASSERT_TRUE(settings.has_value());
   EXPECT_EQ(settings->device, GetParam().device);
-  EXPECT_EQ(settings->image_file, GetParam().image_file);
+  EXPECT_EQ(settings->imageFile, GetParam().imageFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,13 +23,13 @@ class ImageDevice : public ::testing::Test {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     folder_.Write("display.drv", "device=image\nfile=picture.bmp\n");
-    graphics_.Open(folder_.path().string());
+    graphics_.Open(folder_.Path().string());
     ASSERT_TRUE(graphics_.IsOpen());
   }
 
   LitPixels CloseAndLoad() {
     EXPECT_EQ(graphics_.Close(), "");
-    return LitPixels::Load(folder_.path() / "picture.bmp");
+    return LitPixels::Load(folder_.Path() / "picture.bmp");
   }
 
   ScratchFolder folder_;
@@ -38,10 +38,10 @@ class ImageDevice : public ::testing::Test {
 
 TEST_F(ImageDevice, WritesBlackPictureOfScreenSizeOnClose) {
   EXPECT_EQ(graphics_.MaxY(), 479);
-  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "picture.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "picture.bmp"));
   const LitPixels picture = CloseAndLoad();
-  EXPECT_EQ(picture.width(), 640);
-  EXPECT_EQ(picture.height(), 480);
+  EXPECT_EQ(picture.Width(), 640);
+  EXPECT_EQ(picture.Height(), 480);
   EXPECT_EQ(picture.Count(), 0);
 }
 
@@ -93,7 +93,7 @@ TEST(GraphicsOpen, FailsWithoutUsableDriverFile) {
     ScratchFolder folder;
     if (c.driver != nullptr) folder.Write("display.drv", c.driver);
     Graphics graphics;
-    graphics.Open(folder.path().string());
+    graphics.Open(folder.Path().string());
     EXPECT_FALSE(graphics.IsOpen()) << c.name;
   }
 }
@@ -106,7 +106,7 @@ TEST(GraphicsOpen, WindowWithoutDisplayFails) {
     ScratchFolder folder;
     folder.Write("display.drv", "device=window\n");
     Graphics graphics;
-    graphics.Open(folder.path().string());
+    graphics.Open(folder.Path().string());
     EXPECT_FALSE(graphics.IsOpen()) << "SDL_VIDEODRIVER=" << driver;
   }
   ::unsetenv("SDL_VIDEODRIVER");
@@ -117,7 +117,7 @@ class WindowDevice : public ::testing::Test {
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     folder_.Write("display.drv", "device=window\n");
-    graphics_.Open(folder_.path().string());
+    graphics_.Open(folder_.Path().string());
     ASSERT_TRUE(graphics_.IsOpen());
     ASSERT_TRUE(graphics_.HasWindow());
     graphics_.MoveTo(0, 240);

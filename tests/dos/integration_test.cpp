@@ -32,20 +32,20 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, ColumnOfStepTest,
                                            ColumnCase{99922, 640}, ColumnCase{100000, 640}));
 
 TEST(ColumnOfStep, EveryColumnTakesOneRunOfConsecutiveSteps) {
-  std::map<int, int> steps_of_column;
+  std::map<int, int> stepsOfColumn;
   int previous = 0;
   for (int step = 1; step <= kStepCount; ++step) {
     const int column = ColumnOfStep(step);
     ASSERT_TRUE(column == previous || column == previous + 1) << "step " << step;
     previous = column;
-    ++steps_of_column[column];
+    ++stepsOfColumn[column];
   }
-  EXPECT_EQ(steps_of_column[0], 78);
-  EXPECT_EQ(steps_of_column[1], 156);
-  EXPECT_EQ(steps_of_column[640], 79);
+  EXPECT_EQ(stepsOfColumn[0], 78);
+  EXPECT_EQ(stepsOfColumn[1], 156);
+  EXPECT_EQ(stepsOfColumn[640], 79);
   for (int column = 1; column <= 639; ++column) {
-    EXPECT_TRUE(steps_of_column[column] == 156 || steps_of_column[column] == 157)
-        << "column " << column << " takes " << steps_of_column[column];
+    EXPECT_TRUE(stepsOfColumn[column] == 156 || stepsOfColumn[column] == 157)
+        << "column " << column << " takes " << stepsOfColumn[column];
   }
 }
 
@@ -53,7 +53,7 @@ struct RowCase {
   const char* name;
   double peak;
   double overall;
-  int max_y;
+  int maxY;
   int row;
   friend void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -62,7 +62,7 @@ class PlotRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(PlotRowTest, ScalesPeakByOverallPeak) {
   const RowCase& c = GetParam();
-  EXPECT_EQ(PlotRow(c.peak, c.overall, c.max_y), c.row);
+  EXPECT_EQ(PlotRow(c.peak, c.overall, c.maxY), c.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"HalfOnTwoRowScreenRoundsToZero", 1.0, 1.0, 1, 0}),
     torvik::test::CaseName());
 
-Answers Make(double period, double x0, double v0, double left_side, double b, double c) {
+Answers Make(double period, double x0, double v0, double leftSide, double b, double c) {
   Answers answers;
   answers.period = period;
   answers.x0 = x0;
   answers.v0 = v0;
-  answers.left_side = left_side;
+  answers.leftSide = leftSide;
   answers.b = b;
   answers.c = c;
   return answers;
@@ -112,10 +112,10 @@ TEST(Oscillator, SumsAndProductsKeepExtendedPrecision) {
   EXPECT_EQ(order.HighestDerivative(), 1.0);
 
   // (1 + 2^-30)^2 - (1 + 2^-29) is 2^-60; a product rounded to double first gives 0.
-  const double near_one = 1.0 + std::ldexp(1.0, -30);
-  const Oscillator product(Make(near_one, 0.0, 0.0, 0.0, 0.0, 0.0));
+  const double nearOne = 1.0 + std::ldexp(1.0, -30);
+  const Oscillator product(Make(nearOne, 0.0, 0.0, 0.0, 0.0, 0.0));
   double target = -(1.0 + std::ldexp(1.0, -29));
-  product.EulerStep(target, near_one);
+  product.EulerStep(target, nearOne);
   EXPECT_EQ(target, std::ldexp(1.0, -60));
 }
 
@@ -123,11 +123,11 @@ TEST(Integrate, ConstantPositionFillsEveryColumnWithIt) {
   for (const double x0 : {1.0, -1.0}) {
     Envelope envelope;
     ASSERT_TRUE(Integrate(Make(0.001, x0, 0.0, 0.0, 0.0, 0.0), envelope));
-    EXPECT_EQ(envelope.overall_peak, x0);
+    EXPECT_EQ(envelope.overallPeak, x0);
     for (int column = 1; column <= kColumnCount; ++column) {
-      ASSERT_EQ(envelope.column_peak[column], x0) << "column " << column;
+      ASSERT_EQ(envelope.columnPeak[column], x0) << "column " << column;
       // Plus or minus one: the ratio is 1 and every column lands one row above the top.
-      ASSERT_EQ(PlotRow(envelope.column_peak[column], envelope.overall_peak, 479), -1);
+      ASSERT_EQ(PlotRow(envelope.columnPeak[column], envelope.overallPeak, 479), -1);
     }
   }
 }
@@ -136,12 +136,12 @@ TEST(Integrate, OfEqualMagnitudesTheEarlierValueStays) {
   // dt 1, b 2, x0 -1, v0 2: x alternates exactly +1 (odd steps) and -1 (even steps).
   Envelope envelope;
   ASSERT_TRUE(Integrate(Make(1.0, -1.0, 2.0, 0.0, 2.0, 0.0), envelope));
-  EXPECT_EQ(envelope.overall_peak, 1.0);
-  int first_step = 1;
+  EXPECT_EQ(envelope.overallPeak, 1.0);
+  int firstStep = 1;
   for (int column = 1; column <= kColumnCount; ++column) {
-    while (ColumnOfStep(first_step) < column) ++first_step;
-    EXPECT_EQ(envelope.column_peak[column], first_step % 2 == 1 ? 1.0 : -1.0)
-        << "column " << column << " starts at step " << first_step;
+    while (ColumnOfStep(firstStep) < column) ++firstStep;
+    EXPECT_EQ(envelope.columnPeak[column], firstStep % 2 == 1 ? 1.0 : -1.0)
+        << "column " << column << " starts at step " << firstStep;
   }
 }
 
@@ -149,18 +149,18 @@ TEST(Integrate, ExcursionAmongUnplottedFirstStepsSetsTheScale) {
   // Critically damped, x = t*exp(-20t): its peak near step 50 lies in no column.
   Envelope envelope;
   ASSERT_TRUE(Integrate(Make(0.001, 0.0, 1.0, 0.0, 40.0, 400.0), envelope));
-  EXPECT_NEAR(envelope.overall_peak, 0.05 * std::exp(-1.0), 1e-3);
-  const double largest_column =
-      *std::max_element(envelope.column_peak.begin() + 1, envelope.column_peak.end(),
+  EXPECT_NEAR(envelope.overallPeak, 0.05 * std::exp(-1.0), 1e-3);
+  const double largestColumn =
+      *std::max_element(envelope.columnPeak.begin() + 1, envelope.columnPeak.end(),
                         [](double a, double b) { return std::fabs(a) < std::fabs(b); });
-  EXPECT_LT(std::fabs(largest_column), 0.9 * envelope.overall_peak);
+  EXPECT_LT(std::fabs(largestColumn), 0.9 * envelope.overallPeak);
 }
 
 TEST(Integrate, AllZeroLeavesZeroPeaksThatPlotOnTheCentreLine) {
   Envelope envelope;
   ASSERT_TRUE(Integrate(Make(0.001, 0.0, 0.0, 0.0, 3.0, 4.0), envelope));
-  EXPECT_EQ(envelope.overall_peak, 0.0);
-  EXPECT_EQ(PlotRow(envelope.column_peak[320], envelope.overall_peak, 479), 239);
+  EXPECT_EQ(envelope.overallPeak, 0.0);
+  EXPECT_EQ(PlotRow(envelope.columnPeak[320], envelope.overallPeak, 479), 239);
 }
 
 TEST(Integrate, ValuesLeavingTheDoubleRangeFailTheRun) {

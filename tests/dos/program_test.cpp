@@ -33,11 +33,11 @@ const std::string kEndOfInput = "TorvikDos: the input ended before all answers w
 const char* const kImageDriver = "device=image\nfile=curve.bmp\n";
 
 // What the program writes before reading answer k: the six numbers, then the driver path.
-std::string PromptBefore(std::size_t k, const std::string& line_end) {
+std::string PromptBefore(std::size_t k, const std::string& lineEnd) {
   static const std::array<std::string, 7> prompts = {
       kPeriodPrompt, kPositionPrompt, kPositionPrompt, " Enter the left side of equation: ",
       " Enter b: ",  " Enter c: ",    kPathPrompt};
-  return (k == 2 ? kDots + line_end : std::string()) + prompts.at(k);
+  return (k == 2 ? kDots + lineEnd : std::string()) + prompts.at(k);
 }
 
 // The screen after typing `lines` on a terminal: each prompt, the echo (a tab shows as a
@@ -59,9 +59,9 @@ std::string PipeDialogue(std::size_t prompts) {
   return output;
 }
 
-std::string Typed(const std::vector<std::string>& lines, const std::string& line_end) {
+std::string Typed(const std::vector<std::string>& lines, const std::string& lineEnd) {
   std::string typed;
-  for (const std::string& line : lines) typed += line + line_end;
+  for (const std::string& line : lines) typed += line + lineEnd;
   return typed;
 }
 
@@ -74,7 +74,7 @@ void ExpectRuntimeErrorAtEnd(const std::string& output, const std::string& befor
 }
 
 struct Numbers {
-  double period, x0, v0, left_side, b, c;
+  double period, x0, v0, leftSide, b, c;
 };
 
 // The rows the curve must pass through: index 0 is the start point, 1 to 640 the columns.
@@ -87,7 +87,7 @@ std::array<int, 641> ExpectedRows(const Numbers& n) {
   double v = n.v0;
   const auto derivative = [&] {
     return static_cast<double>((static_cast<Extended>(v) * -n.b + static_cast<Extended>(x) * -n.c) +
-                               n.left_side);
+                               n.leftSide);
   };
   double a = derivative();
   for (int i = 1; i <= 100000; ++i) {
@@ -113,8 +113,8 @@ std::array<int, 641> ExpectedRows(const Numbers& n) {
 // rows that holds its own point and stays between its neighbours, and every row between two
 // neighbouring points on the screen is lit in one of their columns.
 void ExpectCurve(const LitPixels& picture, const std::array<int, 641>& rows) {
-  ASSERT_EQ(picture.width(), 640);
-  ASSERT_EQ(picture.height(), 480);
+  ASSERT_EQ(picture.Width(), 640);
+  ASSERT_EQ(picture.Height(), 480);
   for (int x = 0; x < 640; ++x) {
     const std::vector<int> lit = picture.RowsOfColumn(x);
     const int low = std::min({rows[std::max(x - 1, 0)], rows[x], rows[x + 1]});
@@ -140,27 +140,27 @@ void ExpectCurve(const LitPixels& picture, const std::array<int, 641>& rows) {
 class TorvikDosProgram : public ::testing::Test {
  protected:
   std::unique_ptr<ChildProcess> Start(Streams streams = Streams::kTerminal,
-                                      const char* video_driver = "x11", bool input_closed = false) {
+                                      const char* videoDriver = "x11", bool inputClosed = false) {
     Launch launch;
     launch.streams = streams;
-    launch.input_closed = input_closed;
-    launch.folder = folder_.path();
+    launch.inputClosed = inputClosed;
+    launch.folder = folder_.Path();
     // No display: a window cannot open, and the image device must not need one.
     launch.environment = {{"DISPLAY", std::nullopt},
                           {"WAYLAND_DISPLAY", std::nullopt},
-                          {"SDL_VIDEODRIVER", video_driver}};
+                          {"SDL_VIDEODRIVER", videoDriver}};
     auto program = std::make_unique<ChildProcess>(TORVIKDOS_PROGRAM, launch);
     if (streams == Streams::kTerminal) {
-      EXPECT_TRUE(program->WaitForOutput(kPeriodPrompt)) << program->output();
+      EXPECT_TRUE(program->WaitForOutput(kPeriodPrompt)) << program->Output();
     }
     return program;
   }
 
   void ExpectTerminalRestored(const ChildProcess& program) {
-    EXPECT_TRUE(SameSettings(program.TerminalSettings(), program.initial_settings()));
+    EXPECT_TRUE(SameSettings(program.TerminalSettings(), program.InitialSettings()));
   }
 
-  std::filesystem::path Picture() const { return folder_.path() / "curve.bmp"; }
+  std::filesystem::path Picture() const { return folder_.Path() / "curve.bmp"; }
 
   ScratchFolder folder_;
 };
@@ -173,7 +173,7 @@ TEST_F(TorvikDosProgram, TerminalDialogueEchoesAnswersAndClearsAtTheEnd) {
   std::vector<std::string> lines = {"0.001", "1", "0", "0", "0", "1", ""};
   program->Type(Typed(lines, "\r") + "\r");
   EXPECT_EQ(program->WaitForExit(), 0);
-  EXPECT_EQ(program->output(), TerminalDialogue(lines) + "\r\n" + kClear);
+  EXPECT_EQ(program->Output(), TerminalDialogue(lines) + "\r\n" + kClear);
   ExpectTerminalRestored(*program);
   EXPECT_TRUE(std::filesystem::exists(Picture()));
 }
@@ -184,7 +184,7 @@ TEST_F(TorvikDosProgram, BlankLinesAtPromptWaitOnTheNextLineWithoutNewPrompt) {
   ASSERT_TRUE(program->WaitForOutput(kPeriodPrompt + "\r\n"));
   program->Type(" \t \r0.001\r");  // a tab is echoed as a blank
   ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
-  EXPECT_EQ(program->output(), kPeriodPrompt + "\r\n   \r\n0.001\r\n" + kPositionPrompt);
+  EXPECT_EQ(program->Output(), kPeriodPrompt + "\r\n   \r\n0.001\r\n" + kPositionPrompt);
   program->Type(Typed({"1", "0", "0", "0", "0", "no-driver-here"}, "\r"));
   EXPECT_EQ(program->WaitForExit(), 1);
 }
@@ -202,7 +202,7 @@ TEST_P(NotANumber, EndsWithRuntimeError106) {
   // Nothing is typed beyond the bad word: once the terminal is restored it would echo that.
   program->Type(Typed(GetParam().lines, "\r"));
   EXPECT_EQ(program->WaitForExit(), 106);
-  ExpectRuntimeErrorAtEnd(program->output(), TerminalDialogue(GetParam().lines), 106);
+  ExpectRuntimeErrorAtEnd(program->Output(), TerminalDialogue(GetParam().lines), 106);
   ExpectTerminalRestored(*program);
 }
 
@@ -231,7 +231,7 @@ TEST_F(TorvikDosProgram, BackspaceAndEscEditTheLine) {
                                TerminalDialogue({"0.001", "1", "0", "0", "0", "0", ""})
                                    .substr(TerminalDialogue({"0.001", "1"}).size()) +
                                "\r\n" + kClear;
-  EXPECT_EQ(program->output(), expected);
+  EXPECT_EQ(program->Output(), expected);
   ExpectCurve(LitPixels::Load(Picture()), ExpectedRows({0.001, 1, 0, 0, 0, 0}));
 }
 
@@ -242,7 +242,7 @@ TEST_F(TorvikDosProgram, CursorKeySplitAcrossReadsIsNotText) {
   ASSERT_TRUE(program->WaitForOutput(kPeriodPrompt + "0.5"));
   program->Type("[D\r");
   ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
-  EXPECT_EQ(program->output(), TerminalDialogue({"0.5"}) + kPositionPrompt);
+  EXPECT_EQ(program->Output(), TerminalDialogue({"0.5"}) + kPositionPrompt);
   program->Type("\x04");
   EXPECT_EQ(program->WaitForExit(), 2);
 }
@@ -253,7 +253,7 @@ TEST_F(TorvikDosProgram, LineHoldsAtMost126Characters) {
   const std::string line = std::string(60, '1') + std::string(66, ' ');
   program->Type(line + "1\r");
   ASSERT_TRUE(program->WaitForOutput(kPositionPrompt));
-  EXPECT_EQ(program->output(), kPeriodPrompt + line + "\a\r\n" + kPositionPrompt);
+  EXPECT_EQ(program->Output(), kPeriodPrompt + line + "\a\r\n" + kPositionPrompt);
   program->Type("\x04");
   EXPECT_EQ(program->WaitForExit(), 2);
 }
@@ -264,15 +264,15 @@ TEST_F(TorvikDosProgram, CtrlCEndsWith255AndRestoresTerminal) {
   ASSERT_TRUE(program->WaitForOutput(kPositionPrompt + "12"));
   program->Type("\x03");
   EXPECT_EQ(program->WaitForExit(), 255);
-  EXPECT_EQ(program->output(), TerminalDialogue({"0.001"}) + kPositionPrompt + "12^C\r\n");
+  EXPECT_EQ(program->Output(), TerminalDialogue({"0.001"}) + kPositionPrompt + "12^C\r\n");
   ExpectTerminalRestored(*program);
 }
 
 TEST_F(TorvikDosProgram, EndingSignalsRestoreTerminal) {
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN + 1}) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN + 1}) {
     auto program = Start();
-    program->Signal(signal_number);
-    EXPECT_EQ(program->WaitForExit(), 128 + signal_number);
+    program->Signal(signalNumber);
+    EXPECT_EQ(program->WaitForExit(), 128 + signalNumber);
     ExpectTerminalRestored(*program);
   }
 }
@@ -281,12 +281,12 @@ TEST_F(TorvikDosProgram, EndingSignalsRestoreTerminal) {
 // mode comes back and the dialogue goes on where it was.
 TEST_F(TorvikDosProgram, StopRestoresTerminalAndContinueBringsRawModeBack) {
   Launch launch;
-  launch.folder = folder_.path();
+  launch.folder = folder_.Path();
   launch.stoppable = true;
   ChildProcess program(TORVIKDOS_PROGRAM, launch);
   ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
   const termios raw = program.TerminalSettings();
-  ASSERT_FALSE(SameSettings(raw, program.initial_settings()));
+  ASSERT_FALSE(SameSettings(raw, program.InitialSettings()));
   for (int time = 0; time < 2; ++time) {
     program.Signal(SIGTSTP);
     ASSERT_TRUE(program.WaitForStop());
@@ -303,15 +303,15 @@ TEST_F(TorvikDosProgram, StopRestoresTerminalAndContinueBringsRawModeBack) {
   ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
   program.Type("\x04");
   EXPECT_EQ(program.WaitForExit(), 2);
-  EXPECT_EQ(program.output(),
+  EXPECT_EQ(program.Output(),
             TerminalDialogue({"0.5"}) + kPositionPrompt + "\r\n" + kEndOfInput + "\r\n");
   ExpectTerminalRestored(program);
 }
 
 TEST_F(TorvikDosProgram, SignalIgnoredAtStartStaysIgnored) {
   Launch launch;
-  launch.folder = folder_.path();
-  launch.ignored_signals = {SIGUSR1, SIGHUP};
+  launch.folder = folder_.Path();
+  launch.ignoredSignals = {SIGUSR1, SIGHUP};
   ChildProcess program(TORVIKDOS_PROGRAM, launch);
   ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
   program.Signal(SIGUSR1);
@@ -327,7 +327,7 @@ TEST_F(TorvikDosProgram, CtrlDOnEmptyLineEndsInputWithMessage) {
   auto program = Start();
   program->Type("0.5\r\x04");
   EXPECT_EQ(program->WaitForExit(), 2);
-  EXPECT_EQ(program->output(),
+  EXPECT_EQ(program->Output(),
             TerminalDialogue({"0.5"}) + kPositionPrompt + "\r\n" + kEndOfInput + "\r\n");
   ExpectTerminalRestored(*program);
 }
@@ -337,7 +337,7 @@ TEST_F(TorvikDosProgram, GrowingSolutionEndsWithRuntimeError205BeforePathPrompt)
   const std::vector<std::string> lines = {"1", "1", "0", "0", "0", "-2"};
   program->Type(Typed(lines, "\r"));
   EXPECT_EQ(program->WaitForExit(), 205);
-  ExpectRuntimeErrorAtEnd(program->output(), TerminalDialogue(lines), 205);
+  ExpectRuntimeErrorAtEnd(program->Output(), TerminalDialogue(lines), 205);
   ExpectTerminalRestored(*program);
 }
 
@@ -358,7 +358,7 @@ TEST_P(GraphicsCannotOpen, FirstDrawingWritesBgiErrorAndExits1) {
   lines.push_back(GetParam().path);
   program->Type(Typed(lines, "\r"));
   EXPECT_EQ(program->WaitForExit(), 1);
-  EXPECT_EQ(program->output(), TerminalDialogue(lines) + kBgiError + "\r\n");
+  EXPECT_EQ(program->Output(), TerminalDialogue(lines) + kBgiError + "\r\n");
   ExpectTerminalRestored(*program);
 }
 
@@ -384,10 +384,10 @@ TEST_P(ImagePlot, PictureFollowsFormulaRows) {
   folder_.Write("display.drv", kImageDriver);
   auto program = Start();
   std::vector<std::string> lines = GetParam().lines;
-  lines.push_back(folder_.path().string());  // the driver folder typed in full
+  lines.push_back(folder_.Path().string());  // the driver folder typed in full
   program->Type(Typed(lines, "\r") + "\r");
-  ASSERT_EQ(program->WaitForExit(), 0) << program->output();
-  EXPECT_EQ(program->output(), TerminalDialogue(lines) + "\r\n" + kClear);
+  ASSERT_EQ(program->WaitForExit(), 0) << program->Output();
+  EXPECT_EQ(program->Output(), TerminalDialogue(lines) + "\r\n" + kClear);
   ExpectCurve(LitPixels::Load(Picture()), ExpectedRows(GetParam().numbers));
 }
 
@@ -425,7 +425,7 @@ struct WindowWait {
   const char* name;
   const char* key;  // typed while the curve is shown
   int status;
-  const char* last_line;  // what the program writes after the path line
+  const char* lastLine;  // what the program writes after the path line
   friend void PrintTo(const WindowWait& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -441,7 +441,7 @@ TEST_P(WindowOnDummyVideo, WaitsForTerminalKey) {
   ASSERT_TRUE(program->WaitForOutput(kPathPrompt + "\r\n"));
   program->Type(GetParam().key);  // the program must still be waiting for it
   EXPECT_EQ(program->WaitForExit(), GetParam().status);
-  EXPECT_EQ(program->output(), TerminalDialogue(lines) + GetParam().last_line);
+  EXPECT_EQ(program->Output(), TerminalDialogue(lines) + GetParam().lastLine);
   ExpectTerminalRestored(*program);
 }
 
@@ -471,9 +471,9 @@ TEST_P(PipedAnswers, ReadPlainLinesAndWriteTheImage) {
   auto program = Start(Streams::kPipes);
   program->Type(GetParam().input);
   program->CloseInput();
-  EXPECT_EQ(program->WaitForExit(), 0) << program->errors();
-  EXPECT_EQ(program->output(), PipeDialogue(7));  // no echo, and no clearing of a pipe
-  EXPECT_EQ(program->errors(), "");
+  EXPECT_EQ(program->WaitForExit(), 0) << program->Errors();
+  EXPECT_EQ(program->Output(), PipeDialogue(7));  // no echo, and no clearing of a pipe
+  EXPECT_EQ(program->Errors(), "");
   ExpectCurve(LitPixels::Load(Picture()), ExpectedRows({0.001, 1, 0, 0, 0, 0}));
 }
 
@@ -495,7 +495,7 @@ TEST_F(TorvikDosProgram, InterruptWithPipedInputEndsWith255) {
   ASSERT_TRUE(program->WaitForOutput(kPeriodPrompt));
   program->Signal(SIGINT);
   EXPECT_EQ(program->WaitForExit(), 255);
-  EXPECT_EQ(program->output(), kPeriodPrompt + "^C\n");
+  EXPECT_EQ(program->Output(), kPeriodPrompt + "^C\n");
 }
 
 struct ShortInput {
@@ -512,8 +512,8 @@ TEST_P(InputEndsEarly, EndsWithMessageAndStatus2) {
   program->Type(GetParam().input);
   program->CloseInput();
   EXPECT_EQ(program->WaitForExit(), 2);
-  EXPECT_EQ(program->output(), PipeDialogue(GetParam().prompts));
-  EXPECT_EQ(program->errors(), kEndOfInput + "\n");
+  EXPECT_EQ(program->Output(), PipeDialogue(GetParam().prompts));
+  EXPECT_EQ(program->Errors(), kEndOfInput + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -524,10 +524,10 @@ INSTANTIATE_TEST_SUITE_P(
     torvik::test::CaseName());
 
 TEST_F(TorvikDosProgram, ClosedStandardInputEndsWithMessageAndStatus2) {
-  auto program = Start(Streams::kPipes, "x11", /*input_closed=*/true);
+  auto program = Start(Streams::kPipes, "x11", /*inputClosed=*/true);
   EXPECT_EQ(program->WaitForExit(), 2);
-  EXPECT_EQ(program->output(), PipeDialogue(1));
-  EXPECT_EQ(program->errors(), kEndOfInput + "\n");
+  EXPECT_EQ(program->Output(), PipeDialogue(1));
+  EXPECT_EQ(program->Errors(), kEndOfInput + "\n");
 }
 
 }  // namespace

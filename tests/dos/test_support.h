@@ -16,7 +16,7 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
   void Write(const std::string& name, const std::string& contents) const;
 
  private:
@@ -29,8 +29,8 @@ class LitPixels {
   // Empty (width 0) when the file cannot be loaded.
   static LitPixels Load(const std::filesystem::path& file);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   bool At(int x, int y) const;
   // Lit rows of column x, top to bottom.
   std::vector<int> RowsOfColumn(int x) const;

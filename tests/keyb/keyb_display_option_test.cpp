@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
   }
   qunsetenv("DISPLAY");
   QByteArray option("-display");
-  QByteArray server_argument(server);
+  QByteArray serverArgument(server);
   std::vector<char*> args(argv, argv + argc);
-  args.insert(args.begin() + 1, {option.data(), server_argument.data()});
+  args.insert(args.begin() + 1, {option.data(), serverArgument.data()});
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   QGuiApplication app(count, args.data());  // takes the -display option out of args

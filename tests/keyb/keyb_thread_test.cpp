@@ -73,13 +73,13 @@ void KeybThreadTest::cleanup() {
 // Scroll Lock indicator of the default keymap is bound to no real modifier but may
 // be lit directly.
 void KeybThreadTest::SetLocks(bool num, bool caps, bool scroll) {
-  const unsigned int num_mask = XkbKeysymToModifiers(display_, XK_Num_Lock);
-  const unsigned int caps_mask = XkbKeysymToModifiers(display_, XK_Caps_Lock);
-  QVERIFY(num_mask != 0 && caps_mask != 0);
-  XkbLockModifiers(display_, XkbUseCoreKbd, num_mask | caps_mask,
-                   (num ? num_mask : 0) | (caps ? caps_mask : 0));
-  const Atom scroll_lock = XInternAtom(display_, "Scroll Lock", False);
-  QVERIFY(XkbSetNamedIndicator(display_, scroll_lock, True, scroll, False, nullptr));
+  const unsigned int numMask = XkbKeysymToModifiers(display_, XK_Num_Lock);
+  const unsigned int capsMask = XkbKeysymToModifiers(display_, XK_Caps_Lock);
+  QVERIFY(numMask != 0 && capsMask != 0);
+  XkbLockModifiers(display_, XkbUseCoreKbd, numMask | capsMask,
+                   (num ? numMask : 0) | (caps ? capsMask : 0));
+  const Atom scrollLock = XInternAtom(display_, "Scroll Lock", False);
+  QVERIFY(XkbSetNamedIndicator(display_, scrollLock, True, scroll, False, nullptr));
   XSync(display_, False);
 }
 
@@ -96,10 +96,10 @@ void KeybThreadTest::RenameIndicator(const char* from, const char* to) {
   XkbDescPtr keyboard = XkbAllocKeyboard();
   QVERIFY(keyboard != nullptr);
   QCOMPARE(XkbGetNames(display_, XkbIndicatorNamesMask, keyboard), Success);
-  const Atom old_name = XInternAtom(display_, from, False);
+  const Atom oldName = XInternAtom(display_, from, False);
   bool renamed = false;
   for (Atom& name : keyboard->names->indicators) {
-    if (name == old_name) {
+    if (name == oldName) {
       name = XInternAtom(display_, to, False);
       renamed = true;
     }
@@ -166,7 +166,7 @@ void KeybThreadTest::PanelTextsFollowTheLocks() {
 
 void KeybThreadTest::HeldKeyShowsUntilReleased_data() {
   QTest::addColumn<QString>("key");
-  QTest::addColumn<bool>("caps_before");
+  QTest::addColumn<bool>("capsBefore");
   QTest::addColumn<QStringList>("held");
   QTest::addColumn<QStringList>("released");
   // Scroll Lock's key locks nothing in the default keymap: held is all it shows.
@@ -184,15 +184,15 @@ void KeybThreadTest::HeldKeyShowsUntilReleased() {
   if (display_ == nullptr) QSKIP(kNeedsX11);
   if (xdotool_.isEmpty()) QSKIP("needs xdotool to press keys");
   QFETCH(QString, key);
-  QFETCH(bool, caps_before);
+  QFETCH(bool, capsBefore);
   QFETCH(QStringList, held);
   QFETCH(QStringList, released);
 
-  SetLocks(false, caps_before, false);
+  SetLocks(false, capsBefore, false);
   TKeybThread monitor;
   LockTextsReceiver receiver(&monitor);
   monitor.start();
-  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"", caps_before ? "CAPS" : "", ""}),
+  QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), (QStringList{"", capsBefore ? "CAPS" : "", ""}),
                             kTimeoutMs);
 
   // The X server releases what an XTEST client pressed when it disconnects, so the
