@@ -75,8 +75,6 @@ std::string CannotWriteMessage(const std::string& file, const std::string& reaso
   return "TorvikDos: cannot write " + Echoed(file) + ": " + reason;
 }
 
-namespace {}  // namespace
-
 Graphics::~Graphics() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -50,6 +50,19 @@ int CreateTemporary(const std::filesystem::path& file, mode_t mode, std::string&
   return -1;
 }
 
+// The file a write through `file` reaches: links followed, also to a target that does not
+// exist yet (it is then created), so the link stays.
+std::filesystem::path FollowLinks(std::filesystem::path file) {
+  constexpr int kMaxLinkDepth = 40;
+  std::error_code error;
+  for (int depth = 0; depth < kMaxLinkDepth && std::filesystem::is_symlink(file, error); ++depth) {
+    const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+    if (error) break;
+    file = target.is_absolute() ? target : FolderOf(file) / target;
+  }
+  return file;
+}
+
 std::string WriteInPlace(const std::filesystem::path& file, std::string_view bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
@@ -61,7 +74,9 @@ std::string WriteInPlace(const std::filesystem::path& file, std::string_view byt
 
 }  // namespace
 
-std::string CannotWriteReason(const std::filesystem::path& file) {
+std::string CannotWriteReason(const std::filesystem::path& link) {
+  // The folder that takes the temporary file is the target's, not the link's.
+  const std::filesystem::path file = FollowLinks(link);
   struct stat status;
   if (::stat(file.c_str(), &status) == 0) {
     if (S_ISSOCK(status.st_mode)) return kSocketReason;
@@ -71,11 +86,7 @@ std::string CannotWriteReason(const std::filesystem::path& file) {
 }
 
 std::string WriteWholeFile(const std::filesystem::path& link, std::string_view bytes) {
-  // Through a link the file it names is written; the link stays.
-  std::error_code ignored;
-  const std::filesystem::path file = std::filesystem::is_symlink(link, ignored)
-                                         ? std::filesystem::weakly_canonical(link, ignored)
-                                         : link;
+  const std::filesystem::path file = FollowLinks(link);
   struct stat status;
   const bool existed = ::stat(file.c_str(), &status) == 0;
   if (existed && S_ISSOCK(status.st_mode)) return kSocketReason;

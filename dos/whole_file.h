@@ -2,6 +2,8 @@
 // temporary file in the same folder, synced, then renamed over the old file, so a full disk,
 // a file size limit or a kill leaves the old picture as it was. A device or FIFO is written
 // in place, as a shell redirection would; renaming over it would put a regular file there.
+// A symbolic link is followed, also to a target that does not exist yet: the target is
+// written, the link stays.
 #pragma once
 
 #include <filesystem>
