@@ -81,6 +81,18 @@ TEST_F(DosFaults, PictureIsReplacedWhole) {
   EXPECT_EQ(Names(folder_ / "driver"), "curve.bmp display.drv");
 }
 
+// A link to a picture not yet there: the target is created, the link stays a link.
+TEST_F(DosFaults, PictureThroughALinkToANewFileKeepsTheLink) {
+  ImageDriverIn(folder_ / "driver");
+  std::filesystem::create_directories(folder_ / "pictures");
+  std::filesystem::create_symlink("../pictures/curve.bmp", folder_ / "driver" / "curve.bmp");
+  const Outcome r = Dos("driver");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "driver" / "curve.bmp"));
+  EXPECT_EQ(ReadFile(folder_ / "pictures" / "curve.bmp").size(), 54u + 640 * 480 * 3);
+  EXPECT_EQ(Names(folder_ / "pictures"), "curve.bmp");
+}
+
 // The BGI line as before, and why on standard error, the name made safe to print.
 TEST_F(DosFaults, UnwritablePictureFolderIsToldWithItsReason) {
   ImageDriverIn(folder_ / "driver", "\x1b[2J.bmp");
