@@ -454,11 +454,11 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-  Guarded(this, [this] { integrator_.SpeedButton3Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton3Click);
 }
 
 void TForm1::SpeedButton4Click() {
-  Guarded(this, [this] { integrator_.SpeedButton4Click(); });
+  RunCommand(&torvik::Integrator::SpeedButton4Click);
 }
 
 void TForm1::Button2Click() {

@@ -5,6 +5,7 @@
 // changes (zoom, pan, a new run).
 
 #include <QtCharts/QCategoryAxis>
+#include <vector>
 
 class TRoundAxis : public QCategoryAxis {
   Q_OBJECT

@@ -1,9 +1,10 @@
 #include "app/view_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "engine/integrator.h"
+#include "analysis/columns.h"
 #include "engine/numbers.h"
 
 namespace torvik::app {
@@ -11,26 +12,8 @@ namespace torvik::app {
 std::vector<ColumnSteps> StepsOfColumns(std::int32_t stepCount, int width) {
   std::vector<ColumnSteps> steps(static_cast<std::size_t>(std::max(width, 0)) + 1);
   if (stepCount <= 0 || width <= 0) return steps;
-  // The column of a step never falls as the step grows, so the first step of each column
-  // is found by bisection: a few thousand evaluations of the rule at any step count.
-  const auto firstStepFrom = [&](int column) {
-    std::int64_t low = 1;
-    std::int64_t high = std::int64_t{stepCount} + 1;
-    while (low < high) {
-      const std::int64_t mid = low + (high - low) / 2;
-      if (ColumnIndex(static_cast<std::int32_t>(mid), stepCount, width) < column)
-        low = mid + 1;
-      else
-        high = mid;
-    }
-    return low;
-  };
-  std::int64_t first = firstStepFrom(0);
-  for (int c = 0; c <= width; ++c) {
-    const std::int64_t next = firstStepFrom(c + 1);
-    steps[static_cast<std::size_t>(c)] = {first, next - 1};
-    first = next;
-  }
+  const std::vector<std::int64_t> starts = analysis::ColumnStarts(stepCount, width);
+  for (std::size_t c = 0; c < steps.size(); ++c) steps[c] = {starts[c], starts[c + 1] - 1};
   return steps;
 }
 

@@ -19,9 +19,9 @@
 #include "app/error_report.h"
 #include "app/round_axis.h"
 #include "app/view_data.h"
-#include "engine/errors.h"
 #include "engine/numbers.h"
 #include "equations/whole_file_writer.h"
+#include "plot/export.h"
 #include "ui_view_window.h"
 
 using torvik::RunResult;
@@ -306,23 +306,19 @@ void TViewWindow::Save(SaveKind kind) {
     QByteArray bytes;
     if (kind == SaveKind::Csv) {
       bytes = QByteArray::fromStdString(app::EnvelopeCsv(runs_, analysis_.exactEnvelope));
+    } else if (kind == SaveKind::Png) {
+      bytes = torvik::plot::ImageBytes(ChartImage(), "PNG", fileName);
     } else {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
-      if (kind == SaveKind::Png) {
-        if (!ChartImage().save(&buffer, "PNG"))
-          throw torvik::FileError("Cannot write file \"" + fileName.toStdString() +
-                                  "\". The picture cannot be encoded as PNG.");
-      } else {
-        TChartView* view = CurrentView();
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(view->size());
-        svg.setViewBox(QRect(QPoint(0, 0), view->size()));
-        svg.setTitle(windowTitle());
-        QPainter painter(&svg);
-        view->render(&painter);
-      }
+      TChartView* view = CurrentView();
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(view->size());
+      svg.setViewBox(QRect(QPoint(0, 0), view->size()));
+      svg.setTitle(windowTitle());
+      QPainter painter(&svg);
+      view->render(&painter);
     }
     torvik::equations::WholeFileWriter file(fileName);
     file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <cerrno>
+#include <string>
 
 #include "engine/errors.h"
 #include "engine/numbers.h"
@@ -89,12 +90,13 @@ void DrawCaptionLine(Picture& picture, int y, const QString& text) {
 
 }  // namespace
 
-QByteArray BmpBytes(const QImage& image, const QString& fileName) {
+QByteArray ImageBytes(const QImage& image, const char* format, const QString& fileName) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "BMP"))
-    throw FileError::CannotWrite(fileName.toStdString(), "The picture cannot be encoded as BMP.");
+  if (!image.save(&buffer, format))
+    throw FileError::CannotWrite(fileName.toStdString(),
+                                 std::string("The picture cannot be encoded as ") + format + '.');
   return bytes;
 }
 

@@ -12,9 +12,13 @@
 
 namespace torvik::plot {
 
-// The bytes of `image` as a BMP file, for every picture the programs write. Throws
-// FileError "Cannot write file "fileName". The picture cannot be encoded as BMP.".
-QByteArray BmpBytes(const QImage& image, const QString& fileName);
+// The bytes of `image` as a file of `format` ("BMP", "PNG"), for every picture the
+// programs write. Throws FileError "Cannot write file "fileName". The picture cannot be
+// encoded as FORMAT.".
+QByteArray ImageBytes(const QImage& image, const char* format, const QString& fileName);
+inline QByteArray BmpBytes(const QImage& image, const QString& fileName) {
+  return ImageBytes(image, "BMP", fileName);
+}
 
 // Line 2 of the caption: the equation the run integrates, each term with the sign it has
 // on the left side (-a_i), the right side C. nullopt when the table's highest order exceeds

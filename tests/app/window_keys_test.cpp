@@ -3,6 +3,7 @@
 // the command line, and Torvik's command line itself.
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -257,6 +258,35 @@ class WindowKeysTest : public QObject {
     QTest::keyClick(form1_, Qt::Key_F9);  // not stopped by the earlier Esc
     QCOMPARE(Panel(0), QString("Готово"));
     QVERIFY(form1_->Engine().HasResult());
+  }
+
+  // The Y scale buttons run again too: Esc stops that run as it stops "Счет", and the stop
+  // is that run's only. The stopped run leaves no plot to scale until the next "Счет".
+  void EscStopsARunOfTheYScaleButtonsAndOnlyThatRun() {
+    form1_->Table().SetRow("0", "-1", "1");
+    form1_->Table().SetRow("1", "0", "0");
+    Edit("Edit2")->setText("4");
+    QTest::keyClick(form1_, Qt::Key_F9);
+    const QString topBefore = Label("Label11")->text();
+    auto* enlarge = form1_->findChild<QAbstractButton*>("SpeedButton3");
+
+    Edit("Edit2")->setText("2000000000");  // only Esc ends this run within the test
+    QTimer::singleShot(20, form1_, [&] { QTest::keyClick(form1_, Qt::Key_Escape); });
+    enlarge->click();
+    QCOMPARE(form1_->Engine().LastResult().StepCount, 4);
+    QCOMPARE(Label("Label11")->text(), topBefore);
+    QVERIFY(!form1_->StopRequested());
+
+    enlarge->click();
+    QCOMPARE(form1_->Engine().LastResult().StepCount, 4);
+    // Overlay keeps the doubled range, so the labels show that the run went to its end.
+    form1_->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1);
+    Edit("Edit2")->setText("20000");
+    QTest::keyClick(form1_, Qt::Key_F9);
+    const QString topAfterRun = Label("Label11")->text();
+    enlarge->click();
+    QVERIFY(Label("Label11")->text() != topAfterRun);
+    QVERIFY(watcher_->Seen().isEmpty());
   }
 
   // Panel 4 stays empty for the first half second, then shows the share of steps done

@@ -306,5 +306,17 @@ TEST(BmpBytes, PictureReadsBackAsItWasDrawn) {
               picture.Image().convertToFormat(QImage::Format_RGB32));
 }
 
+// The view window saves its charts as PNG through the same encoder and the same message.
+TEST(ImageBytes, PngRefusalAndReadBack) {
+  EXPECT_THROW_MSG(ImageBytes(QImage(), "PNG", "out.png"), FileError,
+                   "Cannot write file \"out.png\". The picture cannot be encoded as PNG.");
+  plot::Picture picture;
+  plot::PaintGrid(picture, false);
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(ImageBytes(picture.Image(), "PNG", "out.png"), "PNG"));
+  EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) ==
+              picture.Image().convertToFormat(QImage::Format_RGB32));
+}
+
 }  // namespace
 }  // namespace torvik::plot
