@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/measured_order.h"
+#include "analysis/reasons.h"
 
 namespace torvik::analysis {
 
@@ -11,9 +12,9 @@ RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
   result.order = run.equation.MaxLvl + 1;
   if (options.orderLimit > 0 && result.order > options.orderLimit) {
     const std::string why = "порядок уравнения выше " + std::to_string(options.orderLimit);
-    result.exact.reason = "Точное решение недоступно: " + why;
-    result.stability.verdictText = "Устойчивость не определена: " + why;
-    if (options.measureOrder) result.measuredOrder.emplace().reason = "Порядок не измерен: " + why;
+    result.exact.reason = kExactUnavailable + why;
+    result.stability.verdictText = kStabilityUnknown + why;
+    if (options.measureOrder) result.measuredOrder.emplace().reason = kOrderNotMeasured + why;
     return result;
   }
   result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options);

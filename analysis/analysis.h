@@ -48,7 +48,6 @@ struct ExactSolution {
   bool sampled = false;                        // evaluated at every stride-th step only
   std::int64_t stride = 1;                     // steps between two evaluated steps
   std::array<double, kLevelCount> envelope{};  // like ColumnPeak: columns 1..Width
-  double largest = 0;                          // largest |y| evaluated, y(0) included
   double discrepancy = 0;         // largest |double - extended| at the checkpoints, relative
   std::vector<PhasePoint> phase;  // (y, y') at step 0 and every PhaseStride(N)-th step
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/reasons.h"
+
 namespace torvik::analysis {
 
 std::optional<std::string> EquationProblem(const LoadedEquation& equation, double period) {
@@ -12,7 +14,7 @@ std::optional<std::string> EquationProblem(const LoadedEquation& equation, doubl
   if (!std::all_of(equation.Coef.begin(), equation.Coef.begin() + levels, finite) ||
       !std::all_of(equation.Initial.begin(), equation.Initial.begin() + levels, finite) ||
       !std::isfinite(equation.RightSide) || !std::isfinite(period)) {
-    return "значения вне диапазона чисел double";
+    return kOutOfDoubleRange;
   }
   return std::nullopt;
 }

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/columns.h"
 #include "analysis/companion.h"
 #include "analysis/interval_map.h"
+#include "analysis/reasons.h"
 #include "engine/numbers.h"
 
 namespace torvik::analysis {
@@ -18,13 +18,13 @@ namespace torvik::analysis {
 namespace {
 
 constexpr std::int64_t kCheckpoints = 256;
-constexpr const char* kUnavailable = "Точное решение недоступно: ";
-constexpr const char* kOutOfRange = "значения вне диапазона чисел double";
 
-// y' of the scaled state: the next entry, or for a first-order equation the summator.
-long double Derivative(const LoadedEquation& equation, int k, const std::vector<long double>& w) {
-  if (w.size() > 1) return std::ldexp(w[1], k);
-  return static_cast<long double>(equation.Coef[0]) * w[0] + equation.RightSide;
+// y' from y and the scaled state's next entry, or for a first-order equation from the
+// summator, which is formed in extended precision either way.
+template <class T>
+T Derivative(const LoadedEquation& equation, int k, T y, T scaledDy) {
+  if (equation.MaxLvl > 0) return std::ldexp(scaledDy, k);
+  return static_cast<T>(static_cast<long double>(equation.Coef[0]) * y + equation.RightSide);
 }
 
 // Evenly spaced steps: every step up to the limit, else a stride that leaves at least
@@ -41,7 +41,7 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
                            int width, const AnalysisOptions& options) {
   ExactSolution result;
   if (const auto problem = EquationProblem(equation, period)) {
-    result.reason = kUnavailable + *problem;
+    result.reason = kExactUnavailable + *problem;
     return result;
   }
   width = std::clamp(width, 0, kClearedColumns);
@@ -93,14 +93,9 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
   // The phase trajectory at the run's phase steps: y and y' of each point by a dot product.
   {
     const bool firstOrder = equation.MaxLvl == 0;
-    const auto derivative = [&](double y, double scaledDy) {
-      return firstOrder ? static_cast<double>(static_cast<long double>(equation.Coef[0]) * y +
-                                              equation.RightSide)
-                        : std::ldexp(scaledDy, k);
-    };
     std::vector<double> w = InitialState<double>(equation, k);
     result.phase.reserve(static_cast<std::size_t>(phasePoints + 1));
-    result.phase.push_back({0, w[0], derivative(w[0], firstOrder ? 0 : w[1])});
+    result.phase.push_back({0, w[0], Derivative(equation, k, w[0], firstOrder ? 0 : w[1])});
     if (n > 0) {
       const Eigen::Index outputs = firstOrder ? 1 : 2;
       BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * phaseStride, block,
@@ -110,8 +105,8 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
         const std::vector<double>& values = evaluator.Next(w);
         for (std::size_t p = 0; p < values.size() && step <= n;
              p += static_cast<std::size_t>(outputs)) {
-          const PhasePoint point{step, values[p],
-                                 derivative(values[p], firstOrder ? 0 : values[p + 1])};
+          const PhasePoint point{
+              step, values[p], Derivative(equation, k, values[p], firstOrder ? 0 : values[p + 1])};
           finite = finite && std::isfinite(point.y) && std::isfinite(point.dy);
           result.phase.push_back(point);
           if (phaseChecked && step % checkStride == 0) checkedPhase.push_back(point);
@@ -138,7 +133,7 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
       worst = std::max(worst, std::fabs(checkedY[c] - y));
       scale = std::max(scale, std::fabs(y));
       if (c < checkedPhase.size()) {
-        const auto dy = static_cast<double>(Derivative(equation, k, x));
+        const auto dy = static_cast<double>(Derivative(equation, k, x[0], x.size() > 1 ? x[1] : 0));
         worst = std::max(worst, std::fabs(checkedPhase[c].y - y));
         worstDy = std::max(worstDy, std::fabs(checkedPhase[c].dy - dy));
         scaleDy = std::max(scaleDy, std::fabs(dy));
@@ -146,13 +141,12 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
     }
   }
 
-  result.largest = largest;
   result.discrepancy = std::max(scale > 0 ? worst / scale : 0, scaleDy > 0 ? worstDy / scaleDy : 0);
   if (!finite) {
-    result.reason = std::string(kUnavailable) + kOutOfRange;
+    result.reason = std::string(kExactUnavailable) + kOutOfDoubleRange;
   } else if (!(result.discrepancy <= kTrustTolerance)) {
     const char sep = options.decimalSeparator;
-    result.reason = std::string(kUnavailable) + "расхождение двойной и расширенной точности " +
+    result.reason = std::string(kExactUnavailable) + "расхождение двойной и расширенной точности " +
                     FormatGeneral(result.discrepancy, sep) + " больше " +
                     FormatGeneral(kTrustTolerance, sep);
   } else {

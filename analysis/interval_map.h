@@ -58,17 +58,16 @@ inline Eigen::Index BlockLength(int order) {
   return std::clamp<Eigen::Index>(order, 8, 64);
 }
 
-// The first `outputs` entries of the state (y, and y' / 2^k with 2) at the next Count()
+// The first `outputs` entries of the state (y, and y' / 2^k with 2) at the next `count`
 // points, each `interval` after the one before, from one state: the rows
-// e_o' exp(A j interval), j = 1..Count(), times the state; then the state moves on by
-// exp(A Count() interval). A point costs `outputs` dot products; only every Count()-th point
+// e_o' exp(A j interval), j = 1..count, times the state; then the state moves on by
+// exp(A count interval). A point costs `outputs` dot products; only every count-th point
 // costs the whole matrix-vector product.
 class BlockEvaluator {
  public:
   BlockEvaluator(const LoadedEquation& equation, int k, long double interval, Eigen::Index count,
                  Eigen::Index outputs)
       : block_(equation, k, interval * static_cast<long double>(count)),
-        outputs_(outputs),
         rows_(count * outputs, equation.MaxLvl + 2),
         values_(static_cast<std::size_t>(count * outputs)) {
     const Matrix<double> step =
@@ -80,9 +79,7 @@ class BlockEvaluator {
     }
   }
 
-  Eigen::Index Count() const { return rows_.rows() / outputs_; }
-
-  // Point p's output o at index p * outputs + o, for the next Count() points from `z`; then
+  // Point p's output o at index p * outputs + o, for the next `count` points from `z`; then
   // z moves on to the last of them.
   const std::vector<double>& Next(std::vector<double>& z) {
     const Eigen::Index m = rows_.cols() - 1;
@@ -101,7 +98,6 @@ class BlockEvaluator {
 
  private:
   IntervalMap<double> block_;
-  Eigen::Index outputs_;
   Matrix<double> rows_;
   std::vector<double> values_;
 };

@@ -13,13 +13,12 @@
 
 #include "analysis/columns.h"
 #include "analysis/interval_map.h"
+#include "analysis/reasons.h"
 #include "engine/chain_step.h"
 
 namespace torvik::analysis {
 
 namespace {
-
-constexpr const char* kNoOrder = "Порядок не измерен: ";
 
 // The chain as the load leaves it, advanced as the run advances it.
 class Replay {
@@ -106,26 +105,26 @@ MeasuredOrder MeasureOrder(const RunResult& run, const AnalysisOptions& options)
   MeasuredOrder result;
   const std::int64_t doubled = 2 * std::int64_t{run.StepCount};
   if (run.StepCount <= 0 || doubled > std::numeric_limits<std::int32_t>::max()) {
-    result.reason = std::string(kNoOrder) + "число шагов вне 1..1073741823";
+    result.reason = std::string(kOrderNotMeasured) + "число шагов вне 1..1073741823";
     return result;
   }
   const auto steps = static_cast<std::int32_t>(doubled);
   const double half = run.Period / 2;
   const ExactSolution exact = SolveExactly(run.equation, half, steps, run.Width, options);
   if (!exact.trusted) {
-    result.reason = std::string(kNoOrder) + exact.reason;
+    result.reason = std::string(kOrderNotMeasured) + exact.reason;
     return result;
   }
   const auto error = LargestStepError(run, run.Period, run.StepCount);
   const auto errorHalf = LargestStepError(run, half, steps);
   if (!error || !errorHalf) {
-    result.reason = std::string(kNoOrder) + "значения вне диапазона чисел double";
+    result.reason = std::string(kOrderNotMeasured) + kOutOfDoubleRange;
     return result;
   }
   result.errorStep = *error;
   result.errorHalfStep = *errorHalf;
   if (*error == 0 || *errorHalf == 0) {
-    result.reason = std::string(kNoOrder) + "ошибка счёта равна нулю";
+    result.reason = std::string(kOrderNotMeasured) + "ошибка счёта равна нулю";
     return result;
   }
   result.order = std::log2(*error / *errorHalf);

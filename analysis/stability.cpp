@@ -10,6 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/companion.h"
+#include "analysis/reasons.h"
 #include "engine/chain_step.h"
 #include "engine/numbers.h"
 
@@ -111,7 +112,7 @@ Stability AnalyseStability(const LoadedEquation& equation, Method method, double
                            char decimalSeparator) {
   Stability result;
   if (const auto problem = EquationProblem(equation, period)) {
-    result.verdictText = "Устойчивость не определена: " + *problem;
+    result.verdictText = kStabilityUnknown + *problem;
     return result;
   }
   const Eigen::EigenSolver<Eigen::MatrixXd> roots(
@@ -124,7 +125,7 @@ Stability AnalyseStability(const LoadedEquation& equation, Method method, double
   const double g = result.trueGrowth;
   const double rho = result.spectralRadius;
   if (result.roots.empty() || !std::isfinite(g) || !std::isfinite(rho)) {
-    result.verdictText = "Устойчивость не определена: значения вне диапазона чисел double";
+    result.verdictText = std::string(kStabilityUnknown) + kOutOfDoubleRange;
     return result;
   }
 

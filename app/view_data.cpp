@@ -1,7 +1,6 @@
 #include "app/view_data.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "analysis/columns.h"
@@ -97,13 +96,6 @@ std::pair<double, double> RoundRange(double low, double high, int most) {
     }
   }
   return {low, high};
-}
-
-std::string RoundTripNumber(double value) {
-  char buffer[32];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
 }
 
 std::string EnvelopeCsv(const std::vector<RunResult>& runs, const std::vector<double>& exact) {

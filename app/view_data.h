@@ -51,7 +51,4 @@ std::pair<double, double> RoundRange(double low, double high, int most);
 // Numbers %.17g with "." whatever the locale; LF line ends, as the batch tool's CSV.
 std::string EnvelopeCsv(const std::vector<RunResult>& runs, const std::vector<double>& exact);
 
-// %.17g with ".", whatever the locale: the double reads back bit for bit.
-std::string RoundTripNumber(double value);
-
 }  // namespace torvik::app

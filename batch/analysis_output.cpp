@@ -5,8 +5,6 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "batch/batch_tool.h"
-
 namespace torvik::batch {
 
 namespace {
@@ -38,19 +36,6 @@ QJsonObject StabilityObject(const analysis::Stability& stability) {
 }
 
 }  // namespace
-
-std::string ExactCsvText(const RunResult& result, const analysis::RunAnalysis& analysis) {
-  std::string text;
-  for (int column = 1; column <= result.Width; ++column) {
-    const auto c = static_cast<std::size_t>(column);
-    text += std::to_string(column) + "," + CsvNumber(result.ColumnPeak[c]) + "," +
-            CsvNumber(analysis.exact.envelope[c]) + "\n";
-  }
-  text += "yrange," + CsvNumber(result.YRange) + "\n";
-  text += "error," + CsvNumber(analysis.error->absolute) + "," +
-          CsvNumber(analysis.error->relative) + "\n";
-  return text;
-}
 
 QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis) {
   QJsonObject run{{"order", analysis.order},

@@ -6,17 +6,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <cerrno>
-#include <charconv>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string_view>
 
 #include "analysis/analysis.h"
 #include "batch/analysis_output.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
+#include "engine/numbers.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
 #include "equations/locale_numbers.h"
@@ -96,11 +95,26 @@ class BatchHost : public RunHost {
   std::array<std::string, 11> labels_{};
 };
 
-std::string CsvText(const RunResult& result) {
+// Whether --csv names a file, not standard output.
+bool CsvToFile(const BatchOptions& options) {
+  return !options.csvFile.isEmpty() && options.csvFile != kStandardOutput;
+}
+
+// "column,peak" for columns 1..Width and "yrange,VALUE"; with a trusted exact solution
+// (--exact) "column,peak,exact" and a last line "error,ABSOLUTE,RELATIVE".
+std::string CsvText(const RunResult& result, const analysis::RunAnalysis* exact) {
   std::string text;
-  for (int column = 1; column <= result.Width; ++column)
-    text += std::to_string(column) + "," + CsvNumber(result.ColumnPeak[column]) + "\n";
-  text += "yrange," + CsvNumber(result.YRange) + "\n";
+  for (int column = 1; column <= result.Width; ++column) {
+    const auto c = static_cast<std::size_t>(column);
+    text += std::to_string(column) + "," + RoundTripNumber(result.ColumnPeak[c]);
+    if (exact) text += "," + RoundTripNumber(exact->exact.envelope[c]);
+    text += "\n";
+  }
+  text += "yrange," + RoundTripNumber(result.YRange) + "\n";
+  if (exact) {
+    text += "error," + RoundTripNumber(exact->error->absolute) + "," +
+            RoundTripNumber(exact->error->relative) + "\n";
+  }
   return text;
 }
 
@@ -112,20 +126,19 @@ std::string CsvText(const RunResult& result) {
 // written there once the picture is in place.
 void WriteResults(const BatchOptions& options, const BatchHost& host, const RunResult& result,
                   const analysis::RunAnalysis* analysed, std::ostream& out) {
-  const std::string csv = options.csvFile.isEmpty() ? std::string()
-                          : options.exact           ? ExactCsvText(result, *analysed)
-                                                    : CsvText(result);
+  const std::string csv = options.csvFile.isEmpty()
+                              ? std::string()
+                              : CsvText(result, options.exact ? analysed : nullptr);
   const QByteArray bmp = options.bmpFile.isEmpty()
                              ? QByteArray()
                              : plot::BmpBytes(host.Picture().Image(), options.bmpFile);
   const bool bmpExisted = !options.bmpFile.isEmpty() && QFileInfo::exists(options.bmpFile);
-  const bool csvToFile = !options.csvFile.isEmpty() && options.csvFile != kStandardOutput;
   std::optional<equations::WholeFileWriter> bmpFile;
   std::optional<equations::WholeFileWriter> csvFile;
   if (!options.bmpFile.isEmpty()) {
     bmpFile.emplace(options.bmpFile).Write(std::string_view(bmp.constData(), bmp.size()));
   }
-  if (csvToFile) csvFile.emplace(options.csvFile).Write(csv);
+  if (CsvToFile(options)) csvFile.emplace(options.csvFile).Write(csv);
   if (bmpFile) bmpFile->Commit();
   if (options.csvFile == kStandardOutput) out << csv;
   if (!csvFile) return;
@@ -136,8 +149,6 @@ void WriteResults(const BatchOptions& options, const BatchHost& host, const RunR
     throw;
   }
 }
-
-}  // namespace
 
 // The file a name reaches, for telling whether two names are one file that does not
 // exist yet: the folder with its links resolved, and the name in it.
@@ -172,7 +183,7 @@ QString AnalysisOptionClash(const BatchOptions& options) {
 // Why the outputs cannot be written as asked (one would overwrite the other or the
 // equation file), or an empty text.
 QString OutputClash(const BatchOptions& options) {
-  const bool csvToFile = !options.csvFile.isEmpty() && options.csvFile != kStandardOutput;
+  const bool csvToFile = CsvToFile(options);
   if (csvToFile && !options.bmpFile.isEmpty() && SameFile(options.csvFile, options.bmpFile)) {
     return QStringLiteral("\"--csv\" and \"--bmp\" name the same file \"%1\".")
         .arg(Echoed(options.bmpFile));
@@ -196,6 +207,8 @@ int Finish(std::ostream& out, std::ostream& err, int status) {
          "Cannot write standard output. " + (error != 0 ? SystemReason(error) : SystemReason(EIO)));
   return kExitFailed;
 }
+
+}  // namespace
 
 QString UsageText() {
   return QStringLiteral(
@@ -288,13 +301,6 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   }
   parsed.options = options;
   return parsed;
-}
-
-std::string CsvNumber(double value) {
-  char buffer[32];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
 }
 
 namespace {

@@ -33,9 +33,6 @@ struct ParsedArguments {
 ParsedArguments ParseArguments(const QStringList& arguments);
 QString UsageText();
 
-// A value as the CSV holds it: 17 significant digits, "." whatever the locale.
-std::string CsvNumber(double value);
-
 // The whole tool; returns the exit status (0 done, 1 failed, 2 bad command line or
 // outputs that would overwrite each other or the equation file). Every failure, running
 // out of memory and a standard output that cannot be written included, is a message on

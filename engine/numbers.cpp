@@ -200,4 +200,11 @@ std::string FormatGeneral(long double value, char decimalSeparator) {
   return out;
 }
 
+std::string RoundTripNumber(double value) {
+  std::array<char, 32> buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::general, 17);
+  return std::string(buffer.data(), result.ptr);
+}
+
 }  // namespace torvik

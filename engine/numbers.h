@@ -21,4 +21,8 @@ double StrToFloat(std::string_view text, char decimalSeparator);
 // either sign. `value` must be finite.
 std::string FormatGeneral(long double value, char decimalSeparator);
 
+// %.17g with ".", whatever the locale, as the CSV files hold numbers: the double reads
+// back bit for bit.
+std::string RoundTripNumber(double value);
+
 }  // namespace torvik

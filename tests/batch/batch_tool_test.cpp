@@ -149,14 +149,6 @@ TEST_F(BatchTool, CsvValuesRoundTripWithAPoint) {
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0,2");
 }
 
-TEST_F(BatchTool, CsvNumberFormat) {
-  EXPECT_EQ(CsvNumber(0), "0");
-  EXPECT_EQ(CsvNumber(-7.5), "-7.5");
-  EXPECT_EQ(CsvNumber(1.0 / 3), "0.33333333333333331");
-  EXPECT_EQ(CsvNumber(1e300), "1.0000000000000001e+300");
-  EXPECT_EQ(CsvNumber(-5e-324), "-4.9406564584124654e-324");
-}
-
 // The picture file is what the renderer draws for that run.
 TEST_F(BatchTool, PictureIsTheRunsPlot) {
   Write("five.edf", kConstantFive);

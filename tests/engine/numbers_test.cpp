@@ -70,6 +70,15 @@ TEST(FormatGeneralTest, RefusesNonFiniteValues) {
   EXPECT_THROW(FormatGeneral(std::numeric_limits<long double>::quiet_NaN(), ','), FloatError);
 }
 
+// The CSV files' numbers: 17 significant digits and "." whatever the locale.
+TEST(RoundTripNumberTest, SeventeenDigitsWithAPoint) {
+  EXPECT_EQ(RoundTripNumber(0), "0");
+  EXPECT_EQ(RoundTripNumber(-7.5), "-7.5");
+  EXPECT_EQ(RoundTripNumber(1.0 / 3), "0.33333333333333331");
+  EXPECT_EQ(RoundTripNumber(1e300), "1.0000000000000001e+300");
+  EXPECT_EQ(RoundTripNumber(-5e-324), "-4.9406564584124654e-324");
+}
+
 struct FloatCase {
   const char* text;
   char separator;
