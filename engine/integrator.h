@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,12 @@ class FirstRowsOfOrders {
 // quotient step / stepCount times width in extended precision, rounded half to even.
 std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width);
 
+// The column rule as boundaries, for whoever walks the steps in order: starts[c] is the
+// first step (1..stepCount) whose ColumnIndex is c or more, for c in 0..width, and
+// starts[width + 1] is stepCount + 1 (1 where stepCount < 1). `starts` holds width + 2
+// entries.
+void FillColumnStarts(std::int32_t stepCount, int width, std::span<std::int64_t> starts);
+
 // How a call of Calculate ended.
 enum class RunOutcome {
   Finished,  // handed over
@@ -141,9 +148,6 @@ class Integrator {
   RunOutcome RunTrapezoid();
   template <bool kTrapezoid, bool kZeroRightSide>
   RunOutcome Run();
-  // First step of each column 0..width+1 (the last one past the run) for this run's
-  // StepCount, so a step finds its column without rounding.
-  void PrepareColumns(std::int32_t stepCount, int width);
   // The run's inputs as they stand after the load and the reset, before the first step.
   void BeginResult(RunResult& result, bool trapezoid) const;
   void ScaleStep(bool halve);
@@ -153,6 +157,7 @@ class Integrator {
   RunHost& host_;
   IntegrationState state_;
   bool running_ = false;
+  // FillColumnStarts for this run, so a step finds its column without rounding.
   std::array<std::int64_t, kClearedColumns + 2> columnStart_{};
   // The chain as it was before the steps being advanced together, to replay them one
   // by one when one of them leaves the double range.

@@ -34,6 +34,23 @@ std::int32_t ColumnIndex(std::int32_t step, std::int32_t stepCount, int width) {
   return static_cast<std::int32_t>(std::nearbyintl(q));
 }
 
+void FillColumnStarts(std::int32_t stepCount, int width, std::span<std::int64_t> starts) {
+  assert(width >= 0 && starts.size() == static_cast<std::size_t>(width) + 2);
+  // The boundary of column c lies where step / stepCount * width reaches c - 1/2; the
+  // estimate from exact integer arithmetic is off by at most a step or so, and the rounded
+  // formula decides.
+  const std::int64_t n = std::max(stepCount, 0);
+  starts[0] = 1;
+  for (int c = 1; c <= width; ++c) {
+    std::int64_t i = ((2 * std::int64_t{c} - 1) * n + 2 * width - 1) / (2 * width);
+    i = std::clamp<std::int64_t>(i, 1, n + 1);
+    while (i > 1 && ColumnIndex(static_cast<std::int32_t>(i - 1), stepCount, width) >= c) --i;
+    while (i <= n && ColumnIndex(static_cast<std::int32_t>(i), stepCount, width) < c) ++i;
+    starts[static_cast<std::size_t>(c)] = i;
+  }
+  starts[static_cast<std::size_t>(width) + 1] = n + 1;
+}
+
 RunOutcome Integrator::Calculate() {
   if (running_) return RunOutcome::Refused;
   if (!LoadEquation()) return RunOutcome::Refused;
@@ -67,22 +84,6 @@ void Integrator::BeginResult(RunResult& result, bool trapezoid) const {
   result.StepCount = s.StepCount;
   result.method = trapezoid ? Method::Trapezoid : Method::Rectangle;
   result.phase.clear();
-}
-
-void Integrator::PrepareColumns(std::int32_t stepCount, int width) {
-  // columnStart_[c] is the first step whose column is c or more. The boundary of column c
-  // lies where step / stepCount * width reaches c - 1/2; the estimate from exact integer
-  // arithmetic is off by at most a step or so, and the rounded formula decides.
-  const std::int64_t n = stepCount;
-  columnStart_[0] = 1;
-  for (int c = 1; c <= width; ++c) {
-    std::int64_t i = ((2 * std::int64_t{c} - 1) * n + 2 * width - 1) / (2 * width);
-    i = std::clamp<std::int64_t>(i, 1, n + 1);
-    while (i > 1 && ColumnIndex(static_cast<std::int32_t>(i - 1), stepCount, width) >= c) --i;
-    while (i <= n && ColumnIndex(static_cast<std::int32_t>(i), stepCount, width) < c) ++i;
-    columnStart_[c] = i;
-  }
-  columnStart_[width + 1] = n + 1;
 }
 
 // From this highest order on the run advances many steps together; below it there is too
@@ -119,7 +120,7 @@ RunOutcome Integrator::Run() {
   }
 
   if (n > 0) {
-    PrepareColumns(n, width);
+    FillColumnStarts(n, width, std::span(columnStart_).first(static_cast<std::size_t>(width) + 2));
     int column = 0;
     while (columnStart_[column + 1] <= 1) ++column;
     std::int64_t nextColumnStart = columnStart_[column + 1];
