@@ -91,8 +91,10 @@ bool ReadAt(int fd, std::string& bytes, off_t size) {
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(const QString& fileName)
-    : fileName_(fileName), target_(FollowLinks(QFile::encodeName(fileName).toStdString())) {
+    : fileName_(fileName), target_(QFile::encodeName(fileName).toStdString()) {
   struct stat status;
+  // The system follows every link, also one under /proc/self/fd that names a pipe and no
+  // path; only a file that gets replaced needs its target's path.
   existed_ = ::stat(target_.c_str(), &status) == 0;
   if (existed_) {
     if (S_ISDIR(status.st_mode)) {
@@ -111,6 +113,7 @@ WholeFileWriter::WholeFileWriter(const QString& fileName)
     oldOwner_ = status.st_uid;
     oldGroup_ = status.st_gid;
   }
+  target_ = FollowLinks(target_);
   // Until the old file's permissions are copied at commit, nobody else may read the new one.
   fd_ = CreateTemporary(target_, existed_ ? 0600 : 0666, temporary_);
   if (fd_ >= 0) return;

@@ -40,7 +40,7 @@ class WholeFileWriter {
   void Discard();
 
   QString fileName_;    // as given, for the messages
-  std::string target_;  // the file that gets written, links followed
+  std::string target_;  // the file that gets written, links followed unless it is special
   std::string temporary_;
   int fd_ = -1;
   Way way_ = Way::Replace;

@@ -290,6 +290,22 @@ TEST_F(EdfFiles, SaveOntoADirectoryCannotCreate) {
                        "\". Filename refers to a directory");
 }
 
+// A pipe's entry under /dev/fd is a link to "pipe:[N]", which names no file: the save
+// writes into the pipe, as a shell's "> /dev/stdout" does when standard output is one.
+TEST_F(EdfFiles, SaveThroughTheFdLinkOfAPipeWritesIntoThePipe) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const QString path = QString("/dev/fd/%1").arg(pipeEnds[1]);
+  EXPECT_NO_THROW(SaveEquationFile(Table(kExampleLists), path));
+  close(pipeEnds[1]);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  EXPECT_EQ(got, kExample);
+}
+
 // A file size limit lets the first bytes through and then refuses the rest, the way a
 // full disk does: a save that wrote over the old file would leave it cut short.
 TEST_F(EdfFiles, FailedWriteLeavesTheOldFileWhole) {
