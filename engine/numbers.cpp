@@ -25,10 +25,10 @@ bool IsDigit(char c) {
   throw ConversionError(ConversionError::Kind::Float, text);
 }
 
-// Whether the number written in [begin, end) lies outside the double range although
-// `value` does not.
+// Whether the number written in [begin, end) lies above the double range although
+// `value` does not. (Below the range it reads as zero, which is no reason to cut.)
 bool RoundsOutOfRange(const char* begin, const char* end, long double value) {
-  if (std::fabs(value) > std::numeric_limits<double>::max()) return false;
+  if (std::fabs(value) > std::numeric_limits<double>::max() || std::fabs(value) < 1) return false;
   double read = 0;
   return std::from_chars(begin, end, read).ec == std::errc::result_out_of_range;
 }

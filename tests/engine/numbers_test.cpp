@@ -65,6 +65,14 @@ TEST(FormatGeneralTest, LargestDoublesReadBack) {
   }
 }
 
+// Below the smallest double the 15 digits read back as zero, which is no overflow: they
+// are rounded as anywhere else, not cut as next to the largest double.
+TEST(FormatGeneralTest, ValuesBelowTheDoubleRangeAreRounded) {
+  const long double belowLeast = std::numeric_limits<double>::denorm_min() * 0.4L;
+  EXPECT_EQ(FormatGeneral(belowLeast, ','), "1,97626258336499E-324");
+  EXPECT_EQ(FormatGeneral(-1.234567890123456789E-330L, '.'), "-1.23456789012346E-330");
+}
+
 TEST(FormatGeneralTest, RefusesNonFiniteValues) {
   EXPECT_THROW(FormatGeneral(std::numeric_limits<long double>::infinity(), ','), FloatError);
   EXPECT_THROW(FormatGeneral(std::numeric_limits<long double>::quiet_NaN(), ','), FloatError);
