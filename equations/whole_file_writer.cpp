@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <climits>
 #include <random>
 
 #include "engine/errors.h"
@@ -43,11 +44,24 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
+// "." + the target's name + "." before six letters; the name is cut, at a character,
+// where the whole would pass the longest name a folder takes.
+std::string TemporaryStem(const std::string& target) {
+  std::string base = BaseName(target);
+  constexpr std::size_t kRoom = NAME_MAX - 8;
+  if (base.size() > kRoom) {
+    std::size_t cut = kRoom;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base.resize(cut);
+  }
+  return Folder(target) + "/." + base + ".";
+}
+
 // A new file beside `target`, created exclusively with `mode` (the umask applies).
 int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
   static std::minstd_rand generator(std::random_device{}());
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  const std::string stem = Folder(target) + "/." + BaseName(target) + ".";
+  const std::string stem = TemporaryStem(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = stem;
     for (int k = 0; k < 6; ++k) name += kLetters[generator() % (sizeof kLetters - 1)];

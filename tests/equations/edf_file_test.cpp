@@ -290,6 +290,22 @@ TEST_F(EdfFiles, SaveOntoADirectoryCannotCreate) {
                        "\". Filename refers to a directory");
 }
 
+// The temporary file's name is longer than the target's: at the longest names a file
+// system takes, it must be cut, also within a character of several bytes.
+TEST_F(EdfFiles, SaveUnderTheLongestFileNamesLeavesOnlyThem) {
+  std::string cyrillic;
+  for (int k = 0; k < 125; ++k) cyrillic += "я";
+  for (const std::string& name : {std::string(251, 'x') + ".edf", cyrillic + ".edf"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir_.filePath(QString::fromStdString(name));
+    EXPECT_NO_THROW(SaveEquationFile(Table(kExampleLists), path));
+    EXPECT_EQ(Read(path), kExample);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromStdString(name)});
+    QFile::remove(path);
+  }
+}
+
 // A pipe's entry under /dev/fd is a link to "pipe:[N]", which names no file: the save
 // writes into the pipe, as a shell's "> /dev/stdout" does when standard output is one.
 TEST_F(EdfFiles, SaveThroughTheFdLinkOfAPipeWritesIntoThePipe) {
