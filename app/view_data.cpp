@@ -68,6 +68,10 @@ std::vector<double> RoundTicks(double low, double high, int most) {
   const double slack = step * 1e-9;
   const double firstIndex = std::ceil((low - slack) / step);
   const double lastIndex = std::floor((high + slack) / step);
+  // From 2^53 on, ++k no longer moves k: the range is then finer than the doubles about it
+  // (a curve a few ulps high, a deep zoom) and has no round ticks to give.
+  constexpr double kWholeDoubles = 0x1p53;
+  if (!(std::abs(firstIndex) < kWholeDoubles && std::abs(lastIndex) < kWholeDoubles)) return {};
   std::vector<double> ticks;
   for (double k = firstIndex; k <= lastIndex; ++k) {
     // k·step rather than a running sum, so no error gathers along the axis.

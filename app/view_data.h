@@ -39,7 +39,8 @@ std::vector<QPointF> ColumnPoints(const RunResult& run, const std::vector<Column
 QString LegendText(const RunResult& run, char decimalSeparator);
 
 // Round values (1, 2 or 5 times a power of ten apart) inside [low, high], at most about
-// `most` of them; tiny values next to zero are made exactly 0.
+// `most` of them; tiny values next to zero are made exactly 0. None for a range finer than
+// the doubles about it.
 std::vector<double> RoundTicks(double low, double high, int most);
 // [low, high] widened outwards to multiples of a round spacing (1, 2, 2.5 or 5 times a
 // power of ten) that divides it into at most `most` steps; a span of zero is widened first.

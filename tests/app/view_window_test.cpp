@@ -18,9 +18,11 @@
 #include <QXmlStreamReader>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "app/chart_view.h"
@@ -225,6 +227,56 @@ class ViewWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* x = qobject_cast<TRoundAxis*>(Axis(window.EnvelopeView(), Qt::Horizontal));
     QCOMPARE(x->categoriesLabels(), texts);
+  }
+
+  // Round ticks inside the range, never more than about `most`, also where the range is
+  // finer than the doubles next to it can tell apart (a curve a few ulps high, a zoom).
+  void TicksStayInsideTheRange_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("zero to one and a bit") << 0.0 << 1.2;
+    QTest::newRow("about minus one") << -1.25 << -0.75;
+    QTest::newRow("one ulp above 1") << 1.0 << std::nextafter(1.0, 2.0);
+    QTest::newRow("three ulps about 1")
+        << std::nextafter(1.0, 0.0) << std::nextafter(std::nextafter(1.0, 2.0), 2.0);
+    QTest::newRow("a few ulps at 1e10") << 1e10 << 1e10 + 8e-6;
+    QTest::newRow("the smallest doubles about zero") << -5e-324 << 5e-324;
+  }
+  void TicksStayInsideTheRange() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    const std::vector<double> ticks = app::RoundTicks(low, high, 8);
+    QVERIFY2(ticks.size() <= 9, qPrintable(QString::number(ticks.size())));
+    const double slack = (high - low) * 1e-6;  // k·step may round past an end that it meets
+    for (const double tick : ticks) QVERIFY(tick >= low - slack && tick <= high + slack);
+    QVERIFY(std::is_sorted(ticks.begin(), ticks.end()));
+  }
+
+  // A run that hardly changes: the y axis spans a few ulps and the window still shows it.
+  void ARunOfAFewUlpsIsShown() {
+    window_->SetAnalyser([](const RunResult&, char) { return app::ViewAnalysis{}; });
+    RunResult run = MadeUpRun(100000, 1e-4);
+    for (int c = 1; c <= kWidth; ++c) run.ColumnPeak[static_cast<std::size_t>(c)] = 1;
+    run.ColumnPeak[50] = std::nextafter(1.0, 2.0);
+    window_->ShowRun(run);
+    QValueAxis* y = Axis(view_, Qt::Vertical);
+    QVERIFY(y->min() <= 1 && y->max() >= std::nextafter(1.0, 2.0));
+  }
+
+  // Held on, the wheel zooms as deep as the doubles go; Home still brings the run back.
+  void DeepWheelZoomThenHome() {
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    const QPoint aside = view_->mapFromScene(view_->chart()->plotArea().center() + QPointF(37, 11));
+    for (int notch = 0; notch < 200; ++notch) {
+      QWheelEvent wheel(aside, view_->viewport()->mapToGlobal(aside), {}, {0, 120}, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view_->viewport(), &wheel);
+    }
+    QValueAxis* x = Axis(view_, Qt::Horizontal);
+    QVERIFY(x->max() - x->min() < 1e-9);
+    QTest::keyClick(view_, Qt::Key_Home);
+    QCOMPARE(x->min(), 0.0);
+    QCOMPARE(x->max(), 10.0);
   }
 
   // The library's analysis: the exact envelope dashed beside the run with the error and
