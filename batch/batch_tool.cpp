@@ -145,7 +145,8 @@ void WriteResults(const BatchOptions& options, const BatchHost& host, const RunR
   try {
     csvFile->Commit();
   } catch (const FileError&) {
-    if (bmpFile && !bmpExisted) QFile::remove(options.bmpFile);
+    // The file written, which is a link's target when the name is a link.
+    if (bmpFile && !bmpExisted) QFile::remove(QFileInfo(options.bmpFile).canonicalFilePath());
     throw;
   }
 }

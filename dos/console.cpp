@@ -99,8 +99,15 @@ void Handle(int signalNumber, void (*handler)(int)) {
   ::sigaction(signalNumber, &action, nullptr);
 }
 
-// Whether a signal would, by default, end the program with the terminal left raw. One that
-// was ignored at start (nohup, a background job) stays ignored.
+// Whether the program was started with the signal ignored (nohup, a background job, a
+// shell without job control); such a signal stays ignored. Numbers the C library keeps for
+// itself cannot be queried, and count as ignored so that they are left alone.
+bool StartedIgnored(int signalNumber) {
+  struct sigaction current {};
+  return ::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN;
+}
+
+// Whether a signal would, by default, end the program with the terminal left raw.
 bool EndsProgram(int signalNumber) {
   switch (signalNumber) {
     case SIGKILL:
@@ -117,10 +124,7 @@ bool EndsProgram(int signalNumber) {
     default:
       break;
   }
-  struct sigaction current {};
-  // Numbers the C library keeps for itself cannot be queried, and are left alone.
-  if (::sigaction(signalNumber, nullptr, &current) != 0) return false;
-  return current.sa_handler != SIG_IGN;
+  return !StartedIgnored(signalNumber);
 }
 
 [[noreturn]] void Break() {
@@ -320,7 +324,7 @@ void Start() {
   gRawTerminal.c_cc[VTIME] = 0;
   gTerminalSaved = 1;
   std::atexit(RestoreTerminal);
-  Handle(SIGTSTP, OnStop);
+  if (!StartedIgnored(SIGTSTP)) Handle(SIGTSTP, OnStop);
   EnterRawMode();
 }
 

@@ -46,20 +46,25 @@ void WriteError(std::string_view text) {
   }
 }
 
-// A text from a file or the keyboard in a message: control bytes escaped, so none reaches
-// the terminal, and cut after 200 characters.
+// A text from a file or the keyboard in a message: control characters escaped, so none
+// reaches the terminal, and cut after 200 characters.
 std::string Echoed(std::string_view text) {
   constexpr std::size_t kEchoLimit = 200;
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   std::size_t characters = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
     if ((byte & 0xC0) != 0x80 && characters++ == kEchoLimit) return out + "…";
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
     if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
       out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      // U+0080 to U+009F: the C1 controls, CSI among them.
+      out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
+      ++at;
     } else {
-      out += c;
+      out += text[at];
     }
   }
   return out;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -401,6 +402,19 @@ TEST_F(BatchTool, CsvFailureAfterThePictureTakesANewPictureBack) {
   EXPECT_EQ(replaced.exitCode, 1);
   EXPECT_EQ(Read("old.bmp").substr(0, 2), "BM");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp");
+}
+
+// A picture written through a link to a file not yet there is taken back at its target;
+// the link, which was there before, stays.
+TEST_F(BatchTool, CsvFailureTakesBackAPictureMadeThroughALink) {
+  Write("five.edf", kConstantFive);
+  ASSERT_TRUE(QFile::link("target.bmp", Path("link.bmp")));
+  const Result r = Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "link.bmp"},
+                       "C.UTF-8", "out.csv");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Cannot write file \"out.csv\". Input/output error\n");
+  EXPECT_TRUE(QFileInfo(Path("link.bmp")).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(Path("target.bmp")));
 }
 
 // A file that was there before a failed run keeps its old content, whichever output failed.

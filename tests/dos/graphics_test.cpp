@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 #include <ostream>
+#include <string>
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -161,6 +162,32 @@ TEST_F(WindowDevice, ClosingWindowEndsWait) {
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   EXPECT_TRUE(graphics_.PollWindow(0));
+}
+
+// The picture's name in the failure message: no control character reaches the terminal,
+// C1 ones (CSI among them) in their UTF-8 form included, and a long name is cut after 200
+// characters, a multibyte one counting once.
+TEST(CannotWriteMessage, NameIsEscapedAndCut) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const std::string cyrillic = "\xd0\xaf";  // "Я", two bytes
+  std::string longName;
+  for (int k = 0; k < 201; ++k) longName += cyrillic;
+  std::string cutName;
+  for (int k = 0; k < 200; ++k) cutName += cyrillic;
+  for (const Case& c :
+       {Case{"\x1b[2J.bmp", "\\x1b[2J.bmp"}, Case{"a\x7f\tb.bmp", "a\\x7f\\x09b.bmp"},
+        Case{"\xc2\x9b"
+             "31m.bmp",
+             "\\u009b31m.bmp"},
+        Case{"\xc2\xa0" + cyrillic + ".bmp", "\xc2\xa0" + cyrillic + ".bmp"},
+        Case{longName, cutName + "…"}}) {
+    EXPECT_EQ(CannotWriteMessage(c.name, "Permission denied"),
+              "TorvikDos: cannot write " + c.shown + ": Permission denied")
+        << c.shown;
+  }
 }
 
 }  // namespace

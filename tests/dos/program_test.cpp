@@ -323,6 +323,23 @@ TEST_F(TorvikDosProgram, SignalIgnoredAtStartStaysIgnored) {
   ExpectTerminalRestored(program);
 }
 
+// A stop signal ignored at start (a shell without job control could not continue the
+// program) does not stop it either.
+TEST_F(TorvikDosProgram, StopIgnoredAtStartStaysIgnored) {
+  Launch launch;
+  launch.folder = folder_.Path();
+  launch.stoppable = true;
+  launch.ignoredSignals = {SIGTSTP};
+  ChildProcess program(TORVIKDOS_PROGRAM, launch);
+  ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
+  program.Signal(SIGTSTP);
+  program.Type("0.5\r");  // still running and reading
+  ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
+  program.Type("\x04");
+  EXPECT_EQ(program.WaitForExit(), 2);
+  ExpectTerminalRestored(program);
+}
+
 TEST_F(TorvikDosProgram, CtrlDOnEmptyLineEndsInputWithMessage) {
   auto program = Start();
   program->Type("0.5\r\x04");
