@@ -66,9 +66,10 @@ double TrueGrowth(const std::vector<std::complex<double>>& roots, double period)
   return growth;
 }
 
-double ThreeSignificantDigits(double value) {
+// A positive value to three significant digits, to the nearest or downwards.
+double ThreeSignificantDigits(double value, bool down) {
   const double unit = std::pow(10.0, std::floor(std::log10(value)) - 2);
-  return std::round(value / unit) * unit;
+  return (down ? std::floor(value / unit) : std::round(value / unit)) * unit;
 }
 
 // The step where rho(M(h)) = 1 below `unstable` (where rho > 1): a stable step is found by
@@ -87,7 +88,11 @@ std::optional<double> LargestStableStep(const LoadedEquation& equation, Method m
     const double mid = lo + (hi - lo) / 2;
     (StepSpectralRadius(equation, method, mid) < 1 ? lo : hi) = mid;
   }
-  return ThreeSignificantDigits(lo + (hi - lo) / 2);
+  // The advice is "h < X", so X may not lie above the crossing: the nearest value where
+  // that is stable, else the stable `lo` rounded down.
+  const double nearest = ThreeSignificantDigits(lo + (hi - lo) / 2, false);
+  if (StepSpectralRadius(equation, method, nearest) <= 1 + kGrowthTolerance) return nearest;
+  return ThreeSignificantDigits(lo, true);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What a finished run hands over, once, as a value: everything the renderer, the export,
 // the batch tool, the analysis and the view window need, and enough to replay the run
-// bit for bit. Nothing downstream reads the integration state back.
+// bit for bit (unless "Ручной сброс" zeroed the summator at a yield of that run). Nothing
+// downstream reads the integration state back.
 
 #include <array>
 #include <cstdint>

@@ -75,6 +75,17 @@ TEST(Stability, LargestStableStepForStiffDecay) {
   EXPECT_EQ(point.verdictText, "Численная неустойчивость: уменьшите шаг до h < 0.0333");
 }
 
+// 2/3 is nearer 0.667 than 0.666, but a step of 0.667 is unstable: the advice rounds down.
+TEST(Stability, LargestStableStepIsNeverAboveTheCrossing) {
+  for (const Method method : {Method::Rectangle, Method::Trapezoid}) {
+    const Stability stability = AnalyseStability(Equation({-3}, {1}), method, 1, ',');
+    ASSERT_TRUE(stability.largestStableStep);
+    EXPECT_DOUBLE_EQ(*stability.largestStableStep, 0.666);
+    EXPECT_LT(StepSpectralRadius(Equation({-3}, {1}), method, *stability.largestStableStep), 1);
+    EXPECT_EQ(stability.verdictText, "Численная неустойчивость: уменьшите шаг до h < 0,666");
+  }
+}
+
 struct GrowthCase {
   double trueGrowth;
   double spectralRadius;
