@@ -9,50 +9,36 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
-#include "analysis/columns.h"
 #include "analysis/interval_map.h"
 #include "analysis/reasons.h"
-#include "engine/chain_step.h"
 
 namespace torvik::analysis {
 
+RunReplay::RunReplay(const RunResult& run)
+    : run_(run),
+      levels_(static_cast<std::size_t>(run.equation.MaxLvl) + 1),
+      value_(run.equation.Initial.begin(), run.equation.Initial.begin() + levels_),
+      prev_(levels_),
+      state_{value_, prev_, run.StartSummator} {
+  // Each memory holds what its integrator is fed at the first step.
+  for (std::size_t i = 0; i + 1 < levels_; ++i) prev_[i] = value_[i + 1];
+}
+
+bool RunReplay::Step(double period) {
+  const LoadedEquation& equation = run_.equation;
+  AdvanceChain(run_.method, std::span<const double>(equation.Coef.data(), levels_), equation.MaxLvl,
+               period, equation.RightSide, state_);
+  return std::isfinite(state_.summator);
+}
+
 namespace {
-
-// The chain as the load leaves it, advanced as the run advances it.
-class Replay {
- public:
-  explicit Replay(const RunResult& run)
-      : run_(run),
-        levels_(static_cast<std::size_t>(run.equation.MaxLvl) + 1),
-        value_(run.equation.Initial.begin(), run.equation.Initial.begin() + levels_),
-        prev_(levels_),
-        state_{value_, prev_, run.StartSummator} {
-    // Each memory holds what its integrator is fed at the first step.
-    for (std::size_t i = 0; i + 1 < levels_; ++i) prev_[i] = value_[i + 1];
-  }
-
-  // False once a value has left the double range.
-  bool Step(double period) {
-    const LoadedEquation& equation = run_.equation;
-    AdvanceChain(run_.method, std::span<const double>(equation.Coef.data(), levels_),
-                 equation.MaxLvl, period, equation.RightSide, state_);
-    return std::isfinite(state_.summator);
-  }
-  double Y() const { return value_[0]; }
-
- private:
-  const RunResult& run_;
-  std::size_t levels_;
-  std::vector<double> value_;
-  std::vector<double> prev_;
-  ChainState state_;
-};
 
 // Largest |y_run - y_exact| over the steps of the run replayed at `period`.
 std::optional<double> LargestStepError(const RunResult& run, double period, std::int32_t steps) {
-  Replay replay(run);
+  RunReplay replay(run);
   const int k = ScaleExponent(run.equation);
   BlockEvaluator exact(run.equation, k, period, BlockLength(run.equation.MaxLvl + 1), 1);
   std::vector<double> z = InitialState<double>(run.equation, k);
@@ -69,21 +55,6 @@ std::optional<double> LargestStepError(const RunResult& run, double period, std:
 }
 
 }  // namespace
-
-std::optional<std::array<double, kLevelCount>> ReplayEnvelope(const RunResult& run, double period,
-                                                              std::int32_t stepCount) {
-  Replay replay(run);
-  std::array<double, kLevelCount> envelope{};
-  const std::vector<std::int64_t> starts =
-      ColumnStarts(stepCount, std::clamp(run.Width, 0, kClearedColumns));
-  std::size_t column = 0;
-  for (std::int64_t i = 1; i <= stepCount; ++i) {
-    if (!replay.Step(period)) return std::nullopt;
-    while (starts[column + 1] <= i) ++column;
-    if (std::fabs(envelope[column]) < std::fabs(replay.Y())) envelope[column] = replay.Y();
-  }
-  return envelope;
-}
 
 RunError EnvelopeError(const std::array<double, kLevelCount>& run,
                        const std::array<double, kLevelCount>& exact, int width) {

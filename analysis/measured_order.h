@@ -2,18 +2,32 @@
 // The run's error against the exact envelope, and its order measured by a rerun.
 
 #include <array>
-#include <cstdint>
-#include <optional>
+#include <cstddef>
+#include <vector>
 
 #include "analysis/analysis.h"
+#include "engine/chain_step.h"
 
 namespace torvik::analysis {
 
-// The envelope of the run replayed from its start with `period` over `stepCount` steps, by
-// AdvanceChain, with the run's method, first summator and picture width. Nothing when a
-// value leaves the double range.
-std::optional<std::array<double, kLevelCount>> ReplayEnvelope(const RunResult& run, double period,
-                                                              std::int32_t stepCount);
+// The run's chain as the load left it, advanced by AdvanceChain as the run advanced it: the
+// run's method and first summator, any step.
+class RunReplay {
+ public:
+  explicit RunReplay(const RunResult& run);
+  RunReplay(const RunReplay&) = delete;  // the state points into its own vectors
+  RunReplay& operator=(const RunReplay&) = delete;
+  // False once a value has left the double range.
+  bool Step(double period);
+  double Y() const { return value_[0]; }
+
+ private:
+  const RunResult& run_;
+  std::size_t levels_;
+  std::vector<double> value_;
+  std::vector<double> prev_;
+  ChainState state_;
+};
 
 // Columns 1..width.
 RunError EnvelopeError(const std::array<double, kLevelCount>& run,

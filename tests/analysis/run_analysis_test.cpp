@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/columns.h"
 #include "analysis/measured_order.h"
 #include "case_name.h"
 #include "engine/integrator.h"
@@ -35,6 +40,22 @@ struct EngineRun {
   }
   const RunResult& Result() const { return integrator.LastResult(); }
 };
+
+// The envelope of the run replayed from its start with `period` over `stepCount` steps, by
+// the run's own columns. Nothing when a value leaves the double range.
+std::optional<std::array<double, kLevelCount>> ReplayEnvelope(const RunResult& run, double period,
+                                                              std::int32_t stepCount) {
+  RunReplay replay(run);
+  std::array<double, kLevelCount> envelope{};
+  const std::vector<std::int64_t> starts = ColumnStarts(stepCount, run.Width);
+  std::size_t column = 0;
+  for (std::int64_t i = 1; i <= stepCount; ++i) {
+    if (!replay.Step(period)) return std::nullopt;
+    while (starts[column + 1] <= i) ++column;
+    if (std::fabs(envelope[column]) < std::fabs(replay.Y())) envelope[column] = replay.Y();
+  }
+  return envelope;
+}
 
 TEST(RunAnalysis, LeavesRunAndStateUntouched) {
   EngineRun run(kOscillator, "0,001", "10000", 1);
