@@ -308,36 +308,30 @@ TEST_F(TorvikDosProgram, StopRestoresTerminalAndContinueBringsRawModeBack) {
   ExpectTerminalRestored(program);
 }
 
+// A signal ignored at start (nohup; a shell without job control, which could not continue
+// a stopped program) stays ignored: the program goes on reading.
 TEST_F(TorvikDosProgram, SignalIgnoredAtStartStaysIgnored) {
-  Launch launch;
-  launch.folder = folder_.Path();
-  launch.ignoredSignals = {SIGUSR1, SIGHUP};
-  ChildProcess program(TORVIKDOS_PROGRAM, launch);
-  ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
-  program.Signal(SIGUSR1);
-  program.Signal(SIGHUP);
-  program.Type("0.5\r");  // still running and reading
-  ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
-  program.Type("\x04");
-  EXPECT_EQ(program.WaitForExit(), 2);
-  ExpectTerminalRestored(program);
-}
-
-// A stop signal ignored at start (a shell without job control could not continue the
-// program) does not stop it either.
-TEST_F(TorvikDosProgram, StopIgnoredAtStartStaysIgnored) {
-  Launch launch;
-  launch.folder = folder_.Path();
-  launch.stoppable = true;
-  launch.ignoredSignals = {SIGTSTP};
-  ChildProcess program(TORVIKDOS_PROGRAM, launch);
-  ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
-  program.Signal(SIGTSTP);
-  program.Type("0.5\r");  // still running and reading
-  ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
-  program.Type("\x04");
-  EXPECT_EQ(program.WaitForExit(), 2);
-  ExpectTerminalRestored(program);
+  struct IgnoredCase {
+    const char* name;
+    std::vector<int> signals;
+    bool stoppable;
+  };
+  for (const IgnoredCase& c : {IgnoredCase{"ending signals", {SIGUSR1, SIGHUP}, false},
+                               IgnoredCase{"stop signal", {SIGTSTP}, true}}) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    launch.folder = folder_.Path();
+    launch.stoppable = c.stoppable;
+    launch.ignoredSignals = c.signals;
+    ChildProcess program(TORVIKDOS_PROGRAM, launch);
+    ASSERT_TRUE(program.WaitForOutput(kPeriodPrompt));
+    for (const int number : c.signals) program.Signal(number);
+    program.Type("0.5\r");  // still running and reading
+    ASSERT_TRUE(program.WaitForOutput(kPositionPrompt));
+    program.Type("\x04");
+    EXPECT_EQ(program.WaitForExit(), 2);
+    ExpectTerminalRestored(program);
+  }
 }
 
 TEST_F(TorvikDosProgram, CtrlDOnEmptyLineEndsInputWithMessage) {
