@@ -117,12 +117,12 @@ Chain StateChain(IntegrationState& s) {
           s.Period,          s.HalfPeriod,     s.RightSide};
 }
 
-// What a failed step left: NaN among finite values is an invalid operation (0 / 0), anything
-// else a value out of the double range.
+// What a failed step left: an infinity anywhere is a value out of the double range; NaNs
+// alone come from an invalid operation (0 / 0).
 FloatErrorKind KindOfFailure(const Chain& chain, double summator) {
-  if (!std::isnan(summator)) return FloatErrorKind::Overflow;
+  if (std::isinf(summator)) return FloatErrorKind::Overflow;
   for (std::int32_t j = 0; j <= chain.m; ++j) {
-    if (!std::isfinite(chain.value[j])) return FloatErrorKind::Overflow;
+    if (std::isinf(chain.value[j])) return FloatErrorKind::Overflow;
   }
   return FloatErrorKind::InvalidOperation;
 }

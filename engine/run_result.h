@@ -61,7 +61,7 @@ struct RunResult {
 // How a run's steps ended in a floating-point error.
 enum class FloatErrorKind {
   Overflow,          // a value left the double range
-  InvalidOperation,  // a value became NaN with every value still finite (0 / 0)
+  InvalidOperation,  // values became NaN without any infinity (0 / 0)
 };
 
 // What a run that ended in a floating-point error was: enough to analyse it, though it
