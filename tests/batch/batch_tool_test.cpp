@@ -226,6 +226,17 @@ TEST_F(BatchTool, HelpPrintsUsage) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(BatchTool, VersionPrintsTheProgramVersion) {
+  // Answered like --help, before the equation file would be asked for.
+  for (const QStringList& arguments :
+       {QStringList{"--version"}, QStringList{"--version", "missing.edf"}}) {
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "torvik-batch " TORVIK_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 struct ExampleCase {
   const char* file;
   double peak;  // the largest |y| of the exact solution over t from 0 to 10
