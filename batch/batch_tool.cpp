@@ -227,6 +227,7 @@ QString UsageText() {
              "                   and a last line error,ABSOLUTE,RELATIVE\n"
              "  --analysis       print the run's analysis as JSON, in place of the labels\n"
              "  --help           show this text\n"
+             "  --version        show the program's version\n"
              "  --               end of the options: the next argument is FILE.edf\n")
       .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())),
            QString::fromStdString(MethodNames(", ")));
@@ -244,6 +245,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     if (argument == "--help") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      options.version = true;
       continue;
     }
     if (argument == "--exact" || argument == "--analysis") {
@@ -290,7 +295,7 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       options.bmpFile = *value;
     }
   }
-  if (!options.help) {
+  if (!options.help && !options.version) {
     if (positional.size() != 1) {
       parsed.error = positional.isEmpty() ? QStringLiteral("No equation file given.")
                                           : QStringLiteral("Only one equation file can be given.");
@@ -317,9 +322,10 @@ analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptio
 // The whole tool; errors of the family and a failed allocation are left to the caller.
 int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& err) {
   const ParsedArguments parsed = ParseArguments(arguments);
-  const QString refusal = !parsed.options        ? parsed.error
-                          : parsed.options->help ? QString()
-                                                 : OutputClash(*parsed.options);
+  const QString refusal = !parsed.options ? parsed.error
+                          : parsed.options->help || parsed.options->version
+                              ? QString()
+                              : OutputClash(*parsed.options);
   if (!refusal.isEmpty()) {
     Report(err, refusal.toStdString());
     err << UsageText().toStdString();
@@ -328,6 +334,10 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   const BatchOptions& options = *parsed.options;
   if (options.help) {
     out << UsageText().toStdString();
+    return Finish(out, err, 0);
+  }
+  if (options.version) {
+    out << "torvik-batch " TORVIK_VERSION "\n";
     return Finish(out, err, 0);
   }
 

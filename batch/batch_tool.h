@@ -24,6 +24,7 @@ struct BatchOptions {
   bool exact = false;                 // the CSV gets the exact envelope and the error
   bool analysis = false;              // the analysis as JSON, in place of the labels
   bool help = false;
+  bool version = false;  // --help wins over it
 };
 
 struct ParsedArguments {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "app/Help_main.h"
@@ -60,7 +62,6 @@ struct BoxCase {
   QByteArray fileBytes{};
   const char* button = "";
   QString message{};
-  bool prefix = false;  // the message begins so (the system's reason follows)
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString panel{};  // the status after, if checked
   int picture = kUnchecked;
@@ -202,8 +203,7 @@ class WindowCommandsTest : public QObject {
         << BoxCase{.table = "oscillator",
                    .file = "%dir/missing.edf",
                    .button = "SpeedButton6",
-                   .message = "Cannot open file \"%dir/missing.edf\". ",
-                   .prefix = true,
+                   .message = "Cannot open file \"%dir/missing.edf\". %ENOENT",
                    .icon = QMessageBox::Critical,
                    .rows = 2};
     QTest::newRow("load of bad data")
@@ -224,8 +224,7 @@ class WindowCommandsTest : public QObject {
         << BoxCase{.edit = "Edit6",
                    .editText = "%dir/no-such-dir/",
                    .button = "Button2",
-                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". ",
-                   .prefix = true,
+                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". %ENOENT",
                    .icon = QMessageBox::Critical};
     QTest::newRow("export of a table text that is no number")
         << BoxCase{.table = "x 1 0",
@@ -237,8 +236,10 @@ class WindowCommandsTest : public QObject {
     QFETCH(BoxCase, c);
     QTemporaryDir dir;
     const QString other = form1_->DecimalSeparator() == ',' ? "." : ",";
+    // A file error's reason is the C library's, in the user's language.
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
     auto expand = [&](QString text) {
-      return text.replace("%dir", dir.path()).replace("%other", other);
+      return text.replace("%dir", dir.path()).replace("%other", other).replace("%ENOENT", missing);
     };
     form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
     if (c.table == "oscillator") {
@@ -261,10 +262,7 @@ class WindowCommandsTest : public QObject {
     const SeenBox box = watcher_->Seen().front();
     QCOMPARE(box.title, kTitle);
     const QString message = expand(c.message);
-    if (c.prefix)
-      QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
-    else
-      QCOMPARE(box.text, message);
+    QCOMPARE(box.text, message);
     QCOMPARE(box.icon, c.icon);
 
     if (!c.panel.isEmpty()) QCOMPARE(Panel0(form1_), c.panel);
