@@ -40,6 +40,8 @@ namespace {
 constexpr int kListRowHeight = 13;
 constexpr int kStatusBarHeight = 19;
 constexpr int kYLabelWidth = 40;
+// Panel 0 after a command that failed, until the next command sets the panel.
+constexpr std::string_view kFailedStatus = "Ошибка";
 
 // The table holds Windows-1251 texts, so an entry box takes nothing else. Nor does it
 // take a line break or the end-of-file mark: the table's file is read line by line up to
@@ -426,7 +428,7 @@ void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
   }
   stopKey_ = false;
   runClock_.start();
-  Guarded(this, [this, command] {
+  const bool finished = Guarded(this, [this, command] {
     // Also when the run fails: the panel is empty before the error box shows.
     const auto atRest = qScopeGuard([this] {
       stopKey_ = false;
@@ -435,6 +437,8 @@ void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
     });
     (integrator_.*command)();
   });
+  // The run's status text would claim it is still going.
+  if (!finished) SetStatus(kFailedStatus);
 }
 
 void TForm1::BitBtn1Click() {
@@ -462,7 +466,8 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::Button2Click() {
-  Guarded(this, [this] {
+  QString written;
+  const bool saved = Guarded(this, [this, &written] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
     const auto redraw = [this] {
@@ -483,7 +488,13 @@ void TForm1::Button2Click() {
       return;
     }
     redraw();
+    written = result.path;
   });
+  // Where the picture went, or that it went nowhere.
+  if (saved && !written.isEmpty())
+    ui_->StatusBar1Panel0->setText(QStringLiteral("Сохранено: ") + written);
+  else
+    SetStatus(kFailedStatus);
 }
 
 void TForm1::BitBtn2Click() {

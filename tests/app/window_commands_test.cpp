@@ -18,10 +18,9 @@
 #include "app/Torvik_Main.h"
 #include "engine/integrator.h"
 #include "equations/edf_file.h"
-#include "message_box_watcher.h"
 #include "plot/picture.h"
-#include "program_windows.h"
 #include "window_driver.h"
+#include "window_session.h"
 
 namespace {
 
@@ -77,22 +76,13 @@ class WindowCommandsTest : public QObject {
 
  private slots:
   void init() {
-    // Export looks for its file names in the working directory first: a fresh one each time.
-    workDir_ = std::make_unique<QTemporaryDir>();
-    previousDir_ = QDir::currentPath();
-    QDir::setCurrent(workDir_->path());
-    windows_ = std::make_unique<ProgramWindows>();
-    form1_ = windows_->main.get();
-    form2_ = windows_->help.get();
-    QVERIFY(QTest::qWaitForWindowExposed(form1_));
-    watcher_ = std::make_unique<MessageBoxWatcher>();
+    session_ = std::make_unique<WindowSession>();
+    form1_ = session_->windows->main.get();
+    form2_ = session_->windows->help.get();
+    watcher_ = session_->watcher.get();
+    QVERIFY(session_->exposed);
   }
-  void cleanup() {
-    watcher_.reset();
-    windows_.reset();
-    QDir::setCurrent(previousDir_);
-    workDir_.reset();
-  }
+  void cleanup() { session_.reset(); }
 
   void RunOfTheOscillator_data() {
     QTest::addColumn<int>("method");
@@ -177,8 +167,8 @@ class WindowCommandsTest : public QObject {
                      .button = "BitBtn1",
                      .message = "'" + steps + "' is not a valid integer value",
                      .icon = QMessageBox::Critical,
-                     // The run stopped before any step; the status of the run stays.
-                     .panel = "Интегрирование...",
+                     // The run stopped before any step and says so once the box is closed.
+                     .panel = "Ошибка",
                      .picture = kNo,
                      .recovers = true};
     QTest::newRow("step with the other separator")
@@ -380,7 +370,7 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(saved.copy(0, 0, 494, 422), afterRun.copy(0, 0, 494, 422));
     QVERIFY(saved.copy(0, 422, 494, 30) != afterRun.copy(0, 422, 494, 30));
     QCOMPARE(Rgb(form1_->Picture().Image()), afterRun);
-    QCOMPARE(Panel0(form1_), QString("Готово"));
+    QCOMPARE(Panel0(form1_), "Сохранено: " + dir.filePath("graph1.bmp"));
   }
 
   // A failed save redraws grid and curve as a successful one does, and only then shows
@@ -460,12 +450,10 @@ class WindowCommandsTest : public QObject {
   }
 
  private:
-  std::unique_ptr<ProgramWindows> windows_;
+  std::unique_ptr<WindowSession> session_;
   TForm1* form1_ = nullptr;
   TForm2* form2_ = nullptr;
-  std::unique_ptr<MessageBoxWatcher> watcher_;
-  std::unique_ptr<QTemporaryDir> workDir_;
-  QString previousDir_;
+  MessageBoxWatcher* watcher_ = nullptr;
 };
 
 QTEST_MAIN(WindowCommandsTest)
