@@ -477,7 +477,11 @@ void TForm1::Button2Click() {
     };
     plot::ExportResult result;
     try {
-      result = plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+      // The captions state the run that is drawn; before any run, the window's texts.
+      result = integrator_.HasResult()
+                   ? plot::ExportPicture(picture_, texts.exportDirectory, texts.yLabelCaption,
+                                         integrator_.LastResult(), DecimalSeparator())
+                   : plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
     } catch (const torvik::FileError&) {
       // The save failed: grid and curve come back as after a save, then the error is shown.
       redraw();

@@ -373,6 +373,27 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(Panel0(form1_), "Сохранено: " + dir.filePath("graph1.bmp"));
   }
 
+  // The captions state the run that is drawn: a later step, step count and table change
+  // nothing of the exported file.
+  void ExportStatesTheRunDrawnNotTheBoxes() {
+    QTemporaryDir dir;
+    form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
+    EnterOscillator(form1_);
+    form1_->findChild<QLineEdit*>("Edit2")->setText("1000");
+    Click(form1_, "BitBtn1");
+    Click(form1_, "Button2");
+    Enter(form1_, "0", "-30", "2");
+    Enter(form1_, "1", "-1", "0");
+    const QString sep(form1_->DecimalSeparator());
+    form1_->findChild<QLineEdit*>("Edit1")->setText("0" + sep + "05");
+    form1_->findChild<QLineEdit*>("Edit2")->setText("200");
+    Click(form1_, "Button2");
+    QVERIFY(watcher_->Seen().isEmpty());
+    const QByteArray first = ReadAll(dir.filePath("graph0.bmp"));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(ReadAll(dir.filePath("graph1.bmp")), first);
+  }
+
   // A failed save redraws grid and curve as a successful one does, and only then shows
   // its error: the picture behind the box is already the redrawn one.
   void FailedExportRedrawsBeforeTheErrorBox_data() {
