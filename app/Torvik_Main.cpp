@@ -19,7 +19,9 @@
 
 #include "app/Help_main.h"
 #include "app/appearance.h"
+#include "app/equation_document.h"
 #include "app/error_report.h"
+#include "app/file_dialogs.h"
 #include "app/keyb_thread.h"
 #include "app/view_window.h"
 #include "engine/errors.h"
@@ -121,6 +123,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
   SetUpEntryBoxes();
   SetUpListBoxes();
+  document_ = new torvik::app::EquationDocument(this);
+  for (const auto column :
+       {equations::Column::Orders, equations::Column::Coefficients, equations::Column::Initials})
+    document_->Watch(models_->Model(column));
   ConnectHandlers();
   ConnectShortcuts();
   setAcceptDrops(true);
@@ -390,12 +396,7 @@ void TForm1::SpeedButton8Click() {
 QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
   if (fileNameProvider_) return fileNameProvider_(mode);
   QFileDialog dialog(this);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(mode);
-  // Also for opening: a name that does not exist is accepted and fails on opening.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("Определение уравнения (*.edf)"));
+  torvik::app::SetUpEquationFileDialog(dialog, mode);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
 }
@@ -407,17 +408,26 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::OpenEquationFile(const QString& fileName) {
   Guarded(this, [this, &fileName] {
-    equations::LoadEquationFile(table_, fileName,
-                                [this](std::string_view message) { ShowMessage(message); });
+    const auto outcome = equations::LoadEquationFile(
+        table_, fileName, [this](std::string_view message) { ShowMessage(message); });
+    if (outcome == equations::LoadOutcome::Loaded) document_->SetFile(fileName);
   });
 }
 
 void TForm1::SpeedButton7Click() {
-  Guarded(this, [this] {
+  SaveEquation();
+}
+
+bool TForm1::SaveEquation() {
+  bool saved = false;
+  Guarded(this, [this, &saved] {
     const QString fileName = AskFileName(QFileDialog::AcceptSave);
     if (fileName.isEmpty()) return;
     equations::SaveEquationFile(table_, fileName);
+    document_->SetFile(fileName);
+    saved = true;
   });
+  return saved;
 }
 
 void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
@@ -548,6 +558,10 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // While help is shown the main window takes no input, a close included.
   if (help_ && help_->isVisible()) {
+    event->ignore();
+    return;
+  }
+  if (!document_->MayClose([this] { return SaveEquation(); })) {
     event->ignore();
     return;
   }

@@ -620,7 +620,8 @@ class ViewWindowTest : public QObject {
     program.help->findChild<QPushButton*>("Button1")->click();
     QVERIFY(view->isEnabled());
 
-    // Closing the main window closes it.
+    // Closing the main window closes it (the typed table is not kept).
+    watcher.Answer(QMessageBox::Discard);
     form1->close();
     QVERIFY(!view->isVisible());
   }

@@ -317,7 +317,7 @@ class WindowCommandsTest : public QObject {
 
   void SaveAndLoadThroughTheButtons() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("oscillator");  // no suffix is added
+    const QString path = dir.filePath("oscillator");  // the name the dialog gives, as it is
     QList<QFileDialog::AcceptMode> asked;
     form1_->SetFileNameProvider([&](QFileDialog::AcceptMode mode) {
       asked << mode;
@@ -462,12 +462,13 @@ class WindowCommandsTest : public QObject {
     EnterOscillator(form1_);
     // Far more steps than the test could wait for: only the close ends this run.
     form1_->findChild<QLineEdit*>("Edit2")->setText("2000000000");
+    watcher_->Answer(QMessageBox::Discard);  // the typed table is not kept
     QTimer::singleShot(0, form1_, [this] { form1_->close(); });
     Click(form1_, "BitBtn1");
     QVERIFY(form1_->StopRequested());
     QVERIFY(!form1_->isVisible());
     QVERIFY(!form1_->Picture().Exists());  // no hand-over
-    QVERIFY(watcher_->Seen().isEmpty());
+    QCOMPARE(watcher_->Seen().size(), 1);  // the question about the table only
   }
 
  private:
