@@ -19,7 +19,9 @@
 
 #include "app/Help_main.h"
 #include "app/appearance.h"
+#include "app/equation_document.h"
 #include "app/error_report.h"
+#include "app/file_dialogs.h"
 #include "app/keyb_thread.h"
 #include "app/view_window.h"
 #include "engine/errors.h"
@@ -40,6 +42,8 @@ namespace {
 constexpr int kListRowHeight = 13;
 constexpr int kStatusBarHeight = 19;
 constexpr int kYLabelWidth = 40;
+// Panel 0 after a command that failed, until the next command sets the panel.
+constexpr std::string_view kFailedStatus = "Ошибка";
 
 // The table holds Windows-1251 texts, so an entry box takes nothing else. Nor does it
 // take a line break or the end-of-file mark: the table's file is read line by line up to
@@ -127,6 +131,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
   SetUpEntryBoxes();
   SetUpListBoxes();
+  document_ = new torvik::app::EquationDocument(this);
+  for (const auto column :
+       {equations::Column::Orders, equations::Column::Coefficients, equations::Column::Initials})
+    document_->Watch(models_->Model(column));
   ConnectHandlers();
   ConnectShortcuts();
   setAcceptDrops(true);
@@ -396,12 +404,7 @@ void TForm1::SpeedButton8Click() {
 QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
   if (fileNameProvider_) return fileNameProvider_(mode);
   QFileDialog dialog(this);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(mode);
-  // Also for opening: a name that does not exist is accepted and fails on opening.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("Определение уравнения (*.edf)"));
+  torvik::app::SetUpEquationFileDialog(dialog, mode);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
 }
@@ -413,17 +416,26 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::OpenEquationFile(const QString& fileName) {
   Guarded(this, [this, &fileName] {
-    equations::LoadEquationFile(table_, fileName,
-                                [this](std::string_view message) { ShowMessage(message); });
+    const auto outcome = equations::LoadEquationFile(
+        table_, fileName, [this](std::string_view message) { ShowMessage(message); });
+    if (outcome == equations::LoadOutcome::Loaded) document_->SetFile(fileName);
   });
 }
 
 void TForm1::SpeedButton7Click() {
-  Guarded(this, [this] {
+  SaveEquation();
+}
+
+bool TForm1::SaveEquation() {
+  bool saved = false;
+  Guarded(this, [this, &saved] {
     const QString fileName = AskFileName(QFileDialog::AcceptSave);
     if (fileName.isEmpty()) return;
     equations::SaveEquationFile(table_, fileName);
+    document_->SetFile(fileName);
+    saved = true;
   });
+  return saved;
 }
 
 void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
@@ -434,7 +446,7 @@ void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
   }
   stopKey_ = false;
   runClock_.start();
-  Guarded(this, [this, command] {
+  const bool finished = Guarded(this, [this, command] {
     // Also when the run fails: the panel is empty before the error box shows.
     const auto atRest = qScopeGuard([this] {
       stopKey_ = false;
@@ -443,6 +455,8 @@ void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
     });
     (integrator_.*command)();
   });
+  // The run's status text would claim it is still going.
+  if (!finished) SetStatus(kFailedStatus);
 }
 
 void TForm1::BitBtn1Click() {
@@ -470,7 +484,8 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::Button2Click() {
-  Guarded(this, [this] {
+  QString written;
+  const bool saved = Guarded(this, [this, &written] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
     const auto redraw = [this] {
@@ -480,7 +495,11 @@ void TForm1::Button2Click() {
     };
     plot::ExportResult result;
     try {
-      result = plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+      // The captions state the run that is drawn; before any run, the window's texts.
+      result = integrator_.HasResult()
+                   ? plot::ExportPicture(picture_, texts.exportDirectory, texts.yLabelCaption,
+                                         integrator_.LastResult(), DecimalSeparator())
+                   : plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
     } catch (const torvik::FileError&) {
       // The save failed: grid and curve come back as after a save, then the error is shown.
       redraw();
@@ -491,7 +510,13 @@ void TForm1::Button2Click() {
       return;
     }
     redraw();
+    written = result.path;
   });
+  // Where the picture went, or that it went nowhere.
+  if (saved && !written.isEmpty())
+    ui_->StatusBar1Panel0->setText(QStringLiteral("Сохранено: ") + written);
+  else
+    SetStatus(kFailedStatus);
 }
 
 void TForm1::BitBtn2Click() {
@@ -541,6 +566,10 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // While help is shown the main window takes no input, a close included.
   if (help_ && help_->isVisible()) {
+    event->ignore();
+    return;
+  }
+  if (!document_->MayClose([this] { return SaveEquation(); })) {
     event->ignore();
     return;
   }

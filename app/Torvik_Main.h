@@ -21,6 +21,9 @@ class TForm1;
 namespace torvik::equations {
 class EquationTableModels;
 }
+namespace torvik::app {
+class EquationDocument;
+}
 class TForm2;
 class TKeybThread;
 class TViewWindow;
@@ -104,6 +107,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
+  bool SaveEquation();  // "Сохранить" after its dialog; false when cancelled or failed
   // The plot's three operations, from a run's result.
   void PaintGrid(bool redrawMode);
   void PaintCurve(const torvik::RunResult& result);
@@ -116,6 +120,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   torvik::Integrator integrator_{table_, *this};
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
+  torvik::app::EquationDocument* document_ = nullptr;  // the table's file; a child
   std::unique_ptr<TKeybThread> keyb_;
   std::unique_ptr<TViewWindow> view_;
   bool closing_ = false;

@@ -20,10 +20,9 @@
 #include "app/Torvik_Main.h"
 #include "engine/integrator.h"
 #include "equations/edf_file.h"
-#include "message_box_watcher.h"
 #include "plot/picture.h"
-#include "program_windows.h"
 #include "window_driver.h"
+#include "window_session.h"
 
 namespace {
 
@@ -78,22 +77,13 @@ class WindowCommandsTest : public QObject {
 
  private slots:
   void init() {
-    // Export looks for its file names in the working directory first: a fresh one each time.
-    workDir_ = std::make_unique<QTemporaryDir>();
-    previousDir_ = QDir::currentPath();
-    QDir::setCurrent(workDir_->path());
-    windows_ = std::make_unique<ProgramWindows>();
-    form1_ = windows_->main.get();
-    form2_ = windows_->help.get();
-    QVERIFY(QTest::qWaitForWindowExposed(form1_));
-    watcher_ = std::make_unique<MessageBoxWatcher>();
+    session_ = std::make_unique<WindowSession>();
+    form1_ = session_->windows->main.get();
+    form2_ = session_->windows->help.get();
+    watcher_ = session_->watcher.get();
+    QVERIFY(session_->exposed);
   }
-  void cleanup() {
-    watcher_.reset();
-    windows_.reset();
-    QDir::setCurrent(previousDir_);
-    workDir_.reset();
-  }
+  void cleanup() { session_.reset(); }
 
   void RunOfTheOscillator_data() {
     QTest::addColumn<int>("method");
@@ -183,8 +173,8 @@ class WindowCommandsTest : public QObject {
                      .button = "BitBtn1",
                      .message = "'" + steps + "' is not a valid integer value",
                      .icon = QMessageBox::Critical,
-                     // The run stopped before any step; the status of the run stays.
-                     .panel = "Интегрирование...",
+                     // The run stopped before any step and says so once the box is closed.
+                     .panel = "Ошибка",
                      .picture = kNo,
                      .recovers = true};
     QTest::newRow("step with the other separator")
@@ -330,7 +320,7 @@ class WindowCommandsTest : public QObject {
 
   void SaveAndLoadThroughTheButtons() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("oscillator");  // no suffix is added
+    const QString path = dir.filePath("oscillator");  // the name the dialog gives, as it is
     QList<QFileDialog::AcceptMode> asked;
     form1_->SetFileNameProvider([&](QFileDialog::AcceptMode mode) {
       asked << mode;
@@ -383,7 +373,28 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(saved.copy(0, 0, 494, 422), afterRun.copy(0, 0, 494, 422));
     QVERIFY(saved.copy(0, 422, 494, 30) != afterRun.copy(0, 422, 494, 30));
     QCOMPARE(Rgb(form1_->Picture().Image()), afterRun);
-    QCOMPARE(Panel0(form1_), QString("Готово"));
+    QCOMPARE(Panel0(form1_), "Сохранено: " + dir.filePath("graph1.bmp"));
+  }
+
+  // The captions state the run that is drawn: a later step, step count and table change
+  // nothing of the exported file.
+  void ExportStatesTheRunDrawnNotTheBoxes() {
+    QTemporaryDir dir;
+    form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
+    EnterOscillator(form1_);
+    form1_->findChild<QLineEdit*>("Edit2")->setText("1000");
+    Click(form1_, "BitBtn1");
+    Click(form1_, "Button2");
+    Enter(form1_, "0", "-30", "2");
+    Enter(form1_, "1", "-1", "0");
+    const QString sep(form1_->DecimalSeparator());
+    form1_->findChild<QLineEdit*>("Edit1")->setText("0" + sep + "05");
+    form1_->findChild<QLineEdit*>("Edit2")->setText("200");
+    Click(form1_, "Button2");
+    QVERIFY(watcher_->Seen().isEmpty());
+    const QByteArray first = ReadAll(dir.filePath("graph0.bmp"));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(ReadAll(dir.filePath("graph1.bmp")), first);
   }
 
   // A failed save redraws grid and curve as a successful one does, and only then shows
@@ -454,21 +465,20 @@ class WindowCommandsTest : public QObject {
     EnterOscillator(form1_);
     // Far more steps than the test could wait for: only the close ends this run.
     form1_->findChild<QLineEdit*>("Edit2")->setText("2000000000");
+    watcher_->Answer(QMessageBox::Discard);  // the typed table is not kept
     QTimer::singleShot(0, form1_, [this] { form1_->close(); });
     Click(form1_, "BitBtn1");
     QVERIFY(form1_->StopRequested());
     QVERIFY(!form1_->isVisible());
     QVERIFY(!form1_->Picture().Exists());  // no hand-over
-    QVERIFY(watcher_->Seen().isEmpty());
+    QCOMPARE(watcher_->Seen().size(), 1);  // the question about the table only
   }
 
  private:
-  std::unique_ptr<ProgramWindows> windows_;
+  std::unique_ptr<WindowSession> session_;
   TForm1* form1_ = nullptr;
   TForm2* form2_ = nullptr;
-  std::unique_ptr<MessageBoxWatcher> watcher_;
-  std::unique_ptr<QTemporaryDir> workDir_;
-  QString previousDir_;
+  MessageBoxWatcher* watcher_ = nullptr;
 };
 
 QTEST_MAIN(WindowCommandsTest)
