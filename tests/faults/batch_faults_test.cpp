@@ -28,10 +28,21 @@ class BatchFaults : public ::testing::Test {
     WriteFile(folder_ / "osc.edf", kOscillator);
   }
 
-  Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {}) {
+  Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {},
+                const std::string& program = TORVIK_BATCH_PROGRAM) {
     arguments.insert(arguments.begin(), {"osc.edf", "--steps", "1000"});
-    return RunProgram(
-        {TORVIK_BATCH_PROGRAM, arguments, "", folder_.path(), std::move(beforeStart)});
+    return RunProgram({program, arguments, "", folder_.path(), std::move(beforeStart)});
+  }
+
+  // As "nobody" (when root), so that folder permissions bind the program.
+  Outcome BatchAsNobody(std::vector<std::string> arguments, std::function<void()> limit = {}) {
+    return Batch(
+        std::move(arguments),
+        [limit = std::move(limit)] {
+          DropRoot();
+          if (limit) limit();
+        },
+        ProgramForNobody(TORVIK_BATCH_PROGRAM, folder_.path()));
   }
 
   // The CSV of the run, written to a file of its own.
@@ -85,15 +96,14 @@ TEST_F(BatchFaults, SocketIsRefusedWithItsReason) {
 // The folder takes no temporary file, the file may be written: it is written in place,
 // and a write that cannot be whole leaves the old bytes.
 TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
+  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
   WriteFile(locked / "out.csv", "old csv\n");
   ::chmod((locked / "out.csv").c_str(), 0666);
   ::chmod(locked.c_str(), 0555);
-  const Outcome r = Batch({"--csv", "locked/out.csv"}, [] {
-    DropRoot();
-    LimitFileSize(4096);
-  });
+  const Outcome r = BatchAsNobody({"--csv", "locked/out.csv"}, [] { LimitFileSize(4096); });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write file \"locked/out.csv\". File too large\n");
   EXPECT_EQ(ReadFile(locked / "out.csv"), "old csv\n");
@@ -102,13 +112,15 @@ TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
 TEST_F(BatchFaults, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
   SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
   if (!disk.ok()) GTEST_SKIP() << disk.why();
+  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "disk" / "locked";
   std::filesystem::create_directory(locked);
   WriteFile(locked / "out.csv", "old csv\n");
   ::chmod((locked / "out.csv").c_str(), 0666);
   disk.Fill();
   ::chmod(locked.c_str(), 0555);
-  const Outcome r = Batch({"--csv", "disk/locked/out.csv"}, DropRoot);
+  const Outcome r = BatchAsNobody({"--csv", "disk/locked/out.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write file \"disk/locked/out.csv\". No space left on device\n");
   EXPECT_EQ(ReadFile(locked / "out.csv"), "old csv\n");

@@ -89,11 +89,14 @@ TEST_F(SaveFaults, SocketIsRefusedWithItsReason) {
   const std::string path = (folder_ / "socket").string();
   const int listening = BoundSocket(path);
   ASSERT_GE(listening, 0);
-  EXPECT_EQ(SaveError(kLists, path), "Cannot create file \"" + path + "\". No such device or address");
+  EXPECT_EQ(SaveError(kLists, path),
+            "Cannot create file \"" + path + "\". No such device or address");
   ::close(listening);
 }
 
 TEST_F(SaveFaults, InPlaceSaveOverTheSizeLimitKeepsTheOldFile) {
+  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
   const auto file = locked / "eq.edf";
@@ -114,6 +117,8 @@ TEST_F(SaveFaults, InPlaceSaveOverTheSizeLimitKeepsTheOldFile) {
 TEST_F(SaveFaults, InPlaceSaveOnAFullDiskKeepsTheOldFile) {
   SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
   if (!disk.ok()) GTEST_SKIP() << disk.why();
+  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "disk" / "locked";
   std::filesystem::create_directory(locked);
   const auto file = locked / "eq.edf";
