@@ -287,5 +287,58 @@ TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
   EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "Unknown option \"--\\u009b31m\".");
 }
 
+// File names are bytes: a name that is not UTF-8 reaches the file system as it was given,
+// and a message shows its odd bytes escaped.
+struct ByteNameCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string err;
+  std::string names;  // what the folder then holds, besides osc.edf
+  friend void PrintTo(const ByteNameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ByteFileNames : public BatchFaults, public ::testing::WithParamInterface<ByteNameCase> {};
+
+TEST_P(ByteFileNames, ReachTheFileSystemUnchanged) {
+  const ByteNameCase& c = GetParam();
+  WriteFile(folder_ / "osc\xe9.edf", kOscillator);  // "oscé.edf" in Latin-1
+  const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, c.arguments, "", folder_.path(), {}});
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+  std::filesystem::remove(folder_ / "osc.edf");
+  EXPECT_EQ(Names(folder_.path()), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ByteFileNames,
+    ::testing::Values(
+        ByteNameCase{"InputAndCsv",
+                     {"osc\xe9.edf", "--steps", "1000", "--csv", "out\xff.csv"},
+                     0,
+                     "",
+                     "osc\xe9.edf out\xff.csv"},
+        ByteNameCase{"PictureAndCsvThatDifferInOneByte",
+                     {"osc\xe9.edf", "--steps", "10", "--csv", "a\xfe", "--bmp", "a\xff"},
+                     0,
+                     "",
+                     "a\xfe a\xff osc\xe9.edf"},
+        ByteNameCase{"MissingInput",
+                     {"none\xe9.edf"},
+                     1,
+                     "Cannot open file \"none\\xe9.edf\". No such file or directory\n",
+                     "osc\xe9.edf"},
+        ByteNameCase{"CsvNamingTheInput",
+                     {"osc\xe9.edf", "--csv", "osc\xe9.edf"},
+                     2,
+                     "\"--csv\" names the equation file \"osc\\xe9.edf\".\n",
+                     "osc\xe9.edf"},
+        ByteNameCase{"CutUtf8SequenceInCsv",
+                     {"osc\xe9.edf", "--steps", "10", "--csv", "cut\xd0.csv"},
+                     0,
+                     "",
+                     "cut\xd0.csv osc\xe9.edf"}),
+    torvik::test::CaseName());
+
 }  // namespace
 }  // namespace torvik::faults
