@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "app/Help_main.h"
@@ -59,7 +61,6 @@ struct BoxCase {
   QByteArray fileBytes{};
   const char* button = "";
   QString message{};
-  bool prefix = false;  // the message begins so (the system's reason follows)
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString panel{};  // the status after, if checked
   int picture = kUnchecked;
@@ -91,6 +92,9 @@ class WindowCommandsTest : public QObject {
     QTest::newRow("rectangle, overlay") << 0 << 1;
     QTest::newRow("trapezoid, redraw") << 1 << 0;
     QTest::newRow("trapezoid, overlay") << 1 << 1;
+    QTest::newRow("semi-implicit, redraw") << 2 << 0;
+    QTest::newRow("implicit trapezoid, redraw") << 3 << 0;
+    QTest::newRow("rk4, overlay") << 4 << 1;
   }
   void RunOfTheOscillator() {
     QFETCH(int, method);
@@ -98,16 +102,18 @@ class WindowCommandsTest : public QObject {
     EnterOscillator(form1_);
     Choose(form1_, "ComboBox2", method);
     Choose(form1_, "ComboBox1", mode);
-    QCOMPARE(form1_->MethodIndex(), method);
+    QCOMPARE(form1_->SelectedMethod(), torvik::MethodFromIndex(method));
     QCOMPARE(form1_->DisplayModeIndex(), mode);
 
     Click(form1_, "BitBtn1");
     QVERIFY(watcher_->Seen().isEmpty());
     QCOMPARE(Panel0(form1_), QString("Готово"));
     QVERIFY(form1_->State().HasPlot);
-    // y = cos t: the scale is 1 within the method's error, the labels say so.
+    // y = cos t: the scale is 1 within the method's error, the labels say so. The old rules
+    // grow on it; the textbook methods start from y(0) = 1 and stay at or below it.
     const double range = std::abs(form1_->State().YRange);
-    QVERIFY2(range >= 1 && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
+    const double least = method < 2 ? 1 : 0.999;
+    QVERIFY2(range >= least && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
     const QString top = Label(form1_, "Label11")->text();
     QCOMPARE(QString(top).replace(form1_->DecimalSeparator(), '.').toDouble(), range);
     QCOMPARE(Label(form1_, "Label16")->text(), QString("0"));
@@ -187,8 +193,7 @@ class WindowCommandsTest : public QObject {
         << BoxCase{.table = "oscillator",
                    .file = "%dir/missing.edf",
                    .button = "SpeedButton6",
-                   .message = "Cannot open file \"%dir/missing.edf\". ",
-                   .prefix = true,
+                   .message = "Cannot open file \"%dir/missing.edf\". %ENOENT",
                    .icon = QMessageBox::Critical,
                    .rows = 2};
     QTest::newRow("load of bad data")
@@ -209,8 +214,7 @@ class WindowCommandsTest : public QObject {
         << BoxCase{.edit = "Edit6",
                    .editText = "%dir/no-such-dir/",
                    .button = "Button2",
-                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". ",
-                   .prefix = true,
+                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". %ENOENT",
                    .icon = QMessageBox::Critical};
     QTest::newRow("export of a table text that is no number")
         << BoxCase{.table = "x 1 0",
@@ -222,8 +226,10 @@ class WindowCommandsTest : public QObject {
     QFETCH(BoxCase, c);
     QTemporaryDir dir;
     const QString other = form1_->DecimalSeparator() == ',' ? "." : ",";
+    // A file error's reason is the C library's, in the user's language.
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
     auto expand = [&](QString text) {
-      return text.replace("%dir", dir.path()).replace("%other", other);
+      return text.replace("%dir", dir.path()).replace("%other", other).replace("%ENOENT", missing);
     };
     form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
     if (c.table == "oscillator") {
@@ -246,10 +252,7 @@ class WindowCommandsTest : public QObject {
     const SeenBox box = watcher_->Seen().front();
     QCOMPARE(box.title, kTitle);
     const QString message = expand(c.message);
-    if (c.prefix)
-      QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
-    else
-      QCOMPARE(box.text, message);
+    QCOMPARE(box.text, message);
     QCOMPARE(box.icon, c.icon);
 
     if (!c.panel.isEmpty()) QCOMPARE(Panel0(form1_), c.panel);
