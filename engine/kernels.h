@@ -174,6 +174,19 @@ inline void Step(const Chain& ch, double& summator) {
 // of step s - 1 is complete. record(s, y) is called for each step in order once its
 // summator is known. Returns the first step whose summator is not finite, or count; the
 // chain is then partly advanced beyond it. kZeroRightSide as for Step.
+//
+// Each time has three phases: "top", the oldest step under way reaches integrator m, feeds
+// it the summator of the step before and completes its own; "middle", every other step
+// under way advances its integrator t - 2s and adds that integrator's term to its sum;
+// "open", at even times, a new step advances integrator 0 and opens its sum. For m = 4
+// (integrator advanced by each step at each time, * where the step's summator completes):
+//
+//   time     0  1  2  3  4  5  6  7  8
+//   step 0   0  1  2  3  4*
+//   step 1         0  1  2  3  4*
+//   step 2               0  1  2  3  4*
+//
+// Step 1's integrator 4 waits for step 0's summator (time 4) and advances at time 6.
 template <bool kTrapezoid, bool kZeroRightSide, class Record>
 inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32_t count,
                                    Record&& record) {
@@ -190,6 +203,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
   for (std::int32_t t = 0; t <= lastTime; ++t) {
     std::int32_t s = t > m ? (t - m + 1) / 2 : 0;
     std::int32_t last = std::min(count - 1, t / 2);
+    // Top.
     if (t - 2 * s == m) {
       double& stepSum = sum[s & kMask];
       Advance<kTrapezoid>(ch, m, summator);
@@ -207,7 +221,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
       record(s, y[s & kMask]);
       ++s;
     }
-    // The step that starts at this time, on integrator 0, opens its sum.
+    // Middle; the step that starts at this time, on integrator 0, opens its sum after it.
     const bool starts = t % 2 == 0 && t / 2 < count;
     if (starts) --last;
     for (; s <= last; ++s) {
@@ -215,6 +229,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
       Advance<kTrapezoid>(ch, j, value[j + 1]);
       StoreTerm(sum[s & kMask], value[j], coef[j]);
     }
+    // Open.
     if (starts) {
       const std::int32_t first = (t / 2) & kMask;
       sum[first] = 0;
