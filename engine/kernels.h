@@ -109,6 +109,17 @@ inline void StoreSum(double& result, const double& sum, const double& rightSide)
 }
 #endif
 
+// A sum completed by the right side. A right side of +0 or -0 changes only a zero sum (x + 0
+// is x for every other x), so that add, one more rounded add on the chain from one summator
+// to the next, is made only there. Every kernel that leaves out a zero right side's add
+// settles a zero sum here; the rule's own sums of a zero right side also leave out their
+// opening 0, so they recompute a zero sum in full first (SummateZeroRightSide).
+inline double WithRightSide(double sum, double rightSide) {
+  if (rightSide != 0 || sum == 0) [[unlikely]]
+    sum = sum + rightSide;
+  return sum;
+}
+
 // The chain of integrators of one run, as the inner loops see it.
 struct Chain {
   double* __restrict value;
@@ -211,8 +222,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
         // The last term completes the summator; adding a zero right side changes only a
         // zero sum (-0 + +0 is +0), and that add is exact.
         StoreLastTerm(summator, stepSum, value[m], coef[m]);
-        if (summator == 0) [[unlikely]]
-          summator += ch.rightSide;
+        summator = WithRightSide(summator, ch.rightSide);
       } else {
         StoreTerm(stepSum, value[m], coef[m]);
         StoreSum(summator, stepSum, ch.rightSide);

@@ -13,15 +13,6 @@
 
 namespace torvik::kernels {
 
-// A sum of products completed by the right side. A right side of +0 or -0 changes only a
-// zero sum (x + 0 is x for every other x), so that add, one more rounded add on the chain
-// from one summator to the next, is made only there.
-inline double WithRightSide(double sum, double rightSide) {
-  if (rightSide != 0 || sum == 0) [[unlikely]]
-    sum = sum + rightSide;
-  return sum;
-}
-
 // S(x) = x[0] coef[0] + x[1] coef[1] + ... + x[m] coef[m], ascending, then + C. The
 // kernels below sum the same way while they write x, so that no value is read back.
 inline double SumOf(const double* __restrict x, const double* __restrict coef, std::int32_t m,
