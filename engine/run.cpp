@@ -200,7 +200,8 @@ RunOutcome Integrator::Calculate() {
 }
 
 // A right side of +0 or -0 (no order -1 row) lets the old rules' kernels shorten the
-// summator; the textbook methods add it in any case.
+// summator, chosen here once per run; the textbook kernels settle it as they sum
+// (kernels::WithRightSide).
 RunOutcome Integrator::RunRectangle() {
   if (state_.RightSide == 0) {
     RuleStepper<false, true> stepper{StateChain(state_)};
