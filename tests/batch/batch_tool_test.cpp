@@ -505,8 +505,14 @@ TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
   }
   EXPECT_TRUE(json["exact"].toObject()["trusted"].toBool());
   EXPECT_GT(json["error"].toObject()["absolute"].toDouble(), 0);
-  EXPECT_NEAR(json["measuredOrder"].toObject()["order"].toDouble(), 1, 0.05);
+  // The rectangle rule grows on the undamped oscillator: no order to read.
+  const QJsonObject order = json["measuredOrder"].toObject();
+  EXPECT_TRUE(order["order"].isNull());
+  EXPECT_EQ(order["reasonCode"].toString(), "unstable-step");
+  EXPECT_EQ(order["errorStep"].toDouble(), json["error"].toObject()["absolute"].toDouble());
   EXPECT_EQ(json["run"].toObject()["steps"].toInt(), 1000);
+  EXPECT_EQ(json["run"].toObject()["outcome"].toString(), "finished");
+  EXPECT_EQ(stability["verdictCode"].toString(), "grows");
 }
 
 // The document still comes, with the reason in place of the error figures.
