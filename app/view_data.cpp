@@ -42,8 +42,7 @@ std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<Colu
 }
 
 QString LegendText(const RunResult& run, char decimalSeparator) {
-  const QString method = run.method == Method::Rectangle ? QStringLiteral("Прямоугольник")
-                                                         : QStringLiteral("Трапеция");
+  const QString method = QString::fromStdString(std::string(Describe(run.method).russianName));
   return QStringLiteral("%1, h = %2, N = %3")
       .arg(method, QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
       .arg(run.StepCount);

@@ -74,7 +74,7 @@ QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& an
                         char separator) {
   QJsonObject run{{"outcome", "finished"},
                   {"order", analysis.order},
-                  {"method", result.method == Method::Rectangle ? "rectangle" : "trapezoid"},
+                  {"method", QString::fromStdString(std::string(Describe(result.method).name))},
                   {"step", result.Period},
                   {"steps", result.StepCount}};
   QJsonObject document{{"run", run},
