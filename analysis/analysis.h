@@ -78,8 +78,9 @@ struct RunError {
 
 enum class ErrorStatus {
   Measured,
-  ExactUnavailable,       // see ExactSolution::status
-  ReplayOutOfDoubleRange  // the run's replay left the double range
+  ExactUnavailable,        // see ExactSolution::status
+  ReplayOutOfDoubleRange,  // the run's replay left the double range
+  RunFailed,               // the run ended in a floating-point error
 };
 
 enum class OrderStatus {
@@ -92,6 +93,7 @@ enum class OrderStatus {
   ZeroError,               // one of the errors is exactly 0
   RoundingLevel,           // both errors are below kRoundingUlps of the largest |y|
   NoSteps,                 // a run of 0 or fewer steps
+  RunFailed,               // the run ended in a floating-point error
 };
 
 // The measured order of the run: the largest |y_run - y_exact| over the evaluated steps of
@@ -158,6 +160,10 @@ struct RunAnalysis {
 };
 
 RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options = {});
+
+// A run that ended in a floating-point error handed nothing over: its step's stability and
+// whether the exact solution could be trusted, without an error or a measured order.
+RunAnalysis AnalyseFailedRun(const FailedRun& run, const AnalysisOptions& options = {});
 
 // Visits the exact solution's evaluated steps in order: step i (stride, 2 stride, ... <= N)
 // and y(i h).

@@ -362,7 +362,23 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   BatchHost host(options, LocaleDecimalSeparator(), err);
   Integrator integrator(table, host);
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
-  if (integrator.Calculate() != RunOutcome::Finished) return kExitFailed;
+  // A run that ends in a floating-point error still has its analysis printed, before the
+  // error is reported.
+  RunOutcome ran = RunOutcome::Finished;
+  try {
+    ran = integrator.Calculate();
+  } catch (const Error&) {
+    if (options.analysis && integrator.LastFailure()) {
+      const FailedRun& failed = *integrator.LastFailure();
+      out << AnalysisJson(failed,
+                          analysis::AnalyseFailedRun(failed, {.orderLimit = options.orderLimit}),
+                          LocaleDecimalSeparator())
+                 .toStdString();
+      out.flush();
+    }
+    throw;
+  }
+  if (ran != RunOutcome::Finished) return kExitFailed;
 
   const RunResult& result = integrator.LastResult();
   std::optional<analysis::RunAnalysis> analysed;
