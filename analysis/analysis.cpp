@@ -24,7 +24,7 @@ RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
   if (options.measureOrder) result.measuredOrder.status = OrderStatus::ExactUnavailable;
   if (AboveOrderLimit(run.equation.MaxLvl, options, result)) return result;
   result.stability = AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
-  ReplayComparison replay(run, run.Period);
+  ReplayComparison replay(run, run.Period, run.StepCount);
   result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options,
                               &ReplayComparison::Visit, &replay);
   if (result.exact.Trusted()) {

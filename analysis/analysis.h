@@ -11,6 +11,7 @@
 
 #include <array>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -165,9 +166,10 @@ RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options = {}
 // whether the exact solution could be trusted, without an error or a measured order.
 RunAnalysis AnalyseFailedRun(const FailedRun& run, const AnalysisOptions& options = {});
 
-// Visits the exact solution's evaluated steps in order: step i (stride, 2 stride, ... <= N)
-// and y(i h).
-using StepVisitor = void (*)(void* context, std::int64_t step, double y);
+// Visits the exact solution's evaluated steps in order, a block at a time: ys[j] = y(i h)
+// at step i = first + j stride, j < count (steps stride, 2 stride, ... <= N).
+using StepVisitor = void (*)(void* context, std::int64_t first, std::int64_t stride,
+                             const double* ys, std::size_t count);
 
 // The exact solution of `equation` (from its initial values) at the steps of a run of
 // `stepCount` steps of `period`, folded into columns of a picture `width` wide. `visit`

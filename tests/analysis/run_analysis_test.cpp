@@ -104,6 +104,26 @@ TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
   }
 }
 
+// The replay that the run's error reads advances several steps at once, as the run does,
+// with the bits of one step at a time.
+TEST(RunAnalysis, ReplayInBatchesMatchesStepByStep) {
+  const FakeRows third{{"-1", "0,5", "0"}, {"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  const FakeRows thirdHomogeneous{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  for (const FakeRows& rows : {kDecay, kOscillator, third, thirdHomogeneous}) {
+    for (const int method : {0, 1}) {
+      EngineRun run(rows, "0,01", "3000", method);
+      RunReplay batched(run.Result());
+      RunReplay single(run.Result());
+      std::vector<double> ys(3000);
+      ASSERT_EQ(batched.Advance(0.01, 3000, ys.data()), 3000);
+      for (const double y : ys) {
+        ASSERT_TRUE(single.Step(0.01));
+        ASSERT_EQ(y, single.Y());
+      }
+    }
+  }
+}
+
 // Only the row (-1, 5, 0): y' = 5. The run's 0, 2.5, 5, 7.5 (its first step feeds the
 // reset summator) against the exact 2.5, 5, 7.5, 10.
 TEST(RunAnalysis, RightSideOnlyRun) {
