@@ -1,31 +1,55 @@
 #include "analysis/analysis.h"
 
-#include <string>
-
 #include "analysis/measured_order.h"
-#include "analysis/reasons.h"
 
 namespace torvik::analysis {
 
+namespace {
+
+// Above the order limit nothing is computed, and each part says so.
+bool AboveOrderLimit(std::int32_t maxLvl, const AnalysisOptions& options, RunAnalysis& result) {
+  result.order = maxLvl + 1;
+  if (options.orderLimit <= 0 || result.order <= options.orderLimit) return false;
+  result.exact.status = ExactStatus::OrderLimit;
+  result.exact.orderLimit = options.orderLimit;
+  result.stability.undecided = UndecidedReason::OrderLimit;
+  result.stability.orderLimit = options.orderLimit;
+  return true;
+}
+
+}  // namespace
+
 RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
   RunAnalysis result;
-  result.order = run.equation.MaxLvl + 1;
-  if (options.orderLimit > 0 && result.order > options.orderLimit) {
-    const std::string why = "порядок уравнения выше " + std::to_string(options.orderLimit);
-    result.exact.reason = kExactUnavailable + why;
-    result.stability.verdictText = kStabilityUnknown + why;
-    if (options.measureOrder) result.measuredOrder.emplace().reason = kOrderNotMeasured + why;
-    return result;
+  if (options.measureOrder) result.measuredOrder.status = OrderStatus::ExactUnavailable;
+  if (AboveOrderLimit(run.equation.MaxLvl, options, result)) return result;
+  result.stability = AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
+  ReplayComparison replay(run, run.Period, run.StepCount);
+  result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options,
+                              &ReplayComparison::Visit, &replay);
+  if (result.exact.Trusted()) {
+    result.envelopeError = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);
+    if (const auto largest = replay.LargestError()) {
+      RunError& error = result.error.emplace();
+      error.absolute = *largest;
+      if (result.exact.largest > 0) error.relative = *largest / result.exact.largest;
+      result.errorStatus = ErrorStatus::Measured;
+    } else {
+      result.errorStatus = ErrorStatus::ReplayOutOfDoubleRange;
+    }
   }
-  result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options);
-  if (result.exact.trusted) {
-    result.error = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);
-    if (options.measureOrder) result.measuredOrder = MeasureOrder(run, options);
-  } else if (options.measureOrder) {
-    result.measuredOrder.emplace().reason = result.exact.reason;
-  }
-  result.stability =
-      AnalyseStability(run.equation, run.method, run.Period, options.decimalSeparator);
+  if (options.measureOrder) result.measuredOrder = MeasureOrder(run, result, options);
+  return result;
+}
+
+RunAnalysis AnalyseFailedRun(const FailedRun& run, const AnalysisOptions& options) {
+  RunAnalysis result;
+  result.errorStatus = ErrorStatus::RunFailed;
+  result.measuredOrder.status = OrderStatus::RunFailed;
+  if (AboveOrderLimit(run.equation.MaxLvl, options, result)) return result;
+  result.stability = AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
+  result.exact =
+      SolveExactly(run.equation, run.Period, run.StepCount, 0, options, nullptr, nullptr, false);
   return result;
 }
 

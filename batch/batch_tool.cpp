@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "analysis_texts/analysis_texts.h"
 #include "batch/analysis_output.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
@@ -118,8 +119,10 @@ std::string CsvText(const RunResult& result, const analysis::RunAnalysis* exact)
   }
   text += "yrange," + RoundTripNumber(result.YRange) + "\n";
   if (exact) {
-    text += "error," + RoundTripNumber(exact->error->absolute) + "," +
-            RoundTripNumber(exact->error->relative) + "\n";
+    // The envelopes' difference; no relative figure where the exact envelope is all 0.
+    const analysis::RunError& error = *exact->envelopeError;
+    text += "error," + RoundTripNumber(error.absolute) + "," +
+            (error.relative ? RoundTripNumber(*error.relative) : std::string("nan")) + "\n";
   }
   return text;
 }
@@ -228,6 +231,7 @@ QString UsageText() {
   return QStringLiteral(
              "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method NAME]\n"
              "                    [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]\n"
+             "                    [--order-limit N]\n"
              "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
@@ -240,6 +244,7 @@ QString UsageText() {
              "  --exact          the CSV gets a third column, the exact solution's envelope,\n"
              "                   and a last line error,ABSOLUTE,RELATIVE\n"
              "  --analysis       print the run's analysis as JSON, in place of the labels\n"
+             "  --order-limit N  analyse equations up to order N only (default 100, 0: any)\n"
              "  --help           show this text\n"
              "  --version        show the program's version\n"
              "  --               end of the options: the next argument is FILE.edf\n")
@@ -280,7 +285,8 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       value = name.mid(eq + 1);
       name.truncate(eq);
     }
-    if (name != "step" && name != "steps" && name != "method" && name != "csv" && name != "bmp") {
+    if (name != "step" && name != "steps" && name != "method" && name != "csv" && name != "bmp" &&
+        name != "order-limit") {
       parsed.error = QStringLiteral("Unknown option \"%1\".").arg(Echoed(argument));
       return parsed;
     }
@@ -303,6 +309,17 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
         return parsed;
       }
       options.method = *method;
+    } else if (name == "order-limit") {
+      bool number = false;
+      const int limit = value->toInt(&number);
+      if (!number || limit < 0) {
+        parsed.error = QStringLiteral(
+                           "Option \"--order-limit\" needs a whole number 0 or above, "
+                           "not \"%1\".")
+                           .arg(Echoed(*value));
+        return parsed;
+      }
+      options.orderLimit = limit;
     } else if (name == "csv") {
       options.csvFile = *value;
     } else {
@@ -329,8 +346,8 @@ namespace {
 
 // --exact needs only the exact envelope; --analysis also measures the order.
 analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptions& options) {
-  return analysis::AnalyseRun(
-      result, {.decimalSeparator = LocaleDecimalSeparator(), .measureOrder = options.analysis});
+  return analysis::AnalyseRun(result,
+                              {.measureOrder = options.analysis, .orderLimit = options.orderLimit});
 }
 
 // The whole tool; errors of the family and a failed allocation are left to the caller.
@@ -369,20 +386,36 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   BatchHost host(options, LocaleDecimalSeparator(), err);
   Integrator integrator(table, host);
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
-  if (integrator.Calculate() != RunOutcome::Finished) return kExitFailed;
+  // A run that ends in a floating-point error still has its analysis printed, before the
+  // error is reported.
+  RunOutcome ran = RunOutcome::Finished;
+  try {
+    ran = integrator.Calculate();
+  } catch (const Error&) {
+    if (options.analysis && integrator.LastFailure()) {
+      const FailedRun& failed = *integrator.LastFailure();
+      out << AnalysisJson(failed,
+                          analysis::AnalyseFailedRun(failed, {.orderLimit = options.orderLimit}),
+                          LocaleDecimalSeparator())
+                 .toStdString();
+      out.flush();
+    }
+    throw;
+  }
+  if (ran != RunOutcome::Finished) return kExitFailed;
 
   const RunResult& result = integrator.LastResult();
   std::optional<analysis::RunAnalysis> analysed;
   if (options.exact || options.analysis) {
     analysed = AnalyseForOutput(result, options);
-    if (options.exact && !analysed->exact.trusted) {
-      Report(err, analysed->exact.reason);
+    if (options.exact && !analysed->exact.Trusted()) {
+      Report(err, analysis_texts::ExactText(analysed->exact, LocaleDecimalSeparator()));
       return kExitFailed;
     }
   }
   WriteResults(options, host, result, analysed ? &*analysed : nullptr, out);
   if (options.analysis) {
-    out << AnalysisJson(result, *analysed).toStdString();
+    out << AnalysisJson(result, *analysed, LocaleDecimalSeparator()).toStdString();
   } else if (options.csvFile != kStandardOutput) {
     for (const std::string& label : host.Labels()) out << label << '\n';
   }

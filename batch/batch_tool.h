@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct BatchOptions {
   QString bmpFile;                    // empty: no picture
   bool exact = false;                 // the CSV gets the exact envelope and the error
   bool analysis = false;              // the analysis as JSON, in place of the labels
+  std::int32_t orderLimit = 100;      // the view window's: above it nothing is analysed
   bool help = false;
   bool version = false;  // --help wins over it
 };

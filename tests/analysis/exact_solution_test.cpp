@@ -7,11 +7,13 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "analysis_texts/analysis_texts.h"
 #include "case_name.h"
 #include "engine/integrator.h"
 
@@ -95,7 +97,7 @@ class ExactClosedForm : public ::testing::TestWithParam<ClosedForm> {};
 TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
   const ClosedForm& c = GetParam();
   const ExactSolution exact = SolveExactly(c.equation, c.period, c.steps, kWidth);
-  ASSERT_TRUE(exact.trusted) << exact.reason;
+  ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
   EXPECT_FALSE(exact.sampled);
   EXPECT_LE(RelativeDifference(exact.envelope, EnvelopeOf(c.y, c.period, c.steps, kWidth), kWidth),
             1e-9);
@@ -112,6 +114,38 @@ TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
   EXPECT_LE(difference, 1e-9 * largest);
 }
 
+// Sizes near the ends of the double range, where the solution itself is representable.
+std::vector<ClosedForm> ExtremeClosedForms() {
+  return {
+      // Up to 2E300 at t = 2.
+      {"RightSideNearTheTop", Equation({0}, {0}, 1e300), 1e-4, 20000,
+       [](long double t) { return 1e300L * t; }, [](long double) { return 1e300L; }},
+      {"SubnormalInitialValue", Equation({-1}, {1e-320}), 1e-3, 1000,
+       [](long double t) { return 1e-320L * std::exp(-t); },
+       [](long double t) { return -1e-320L * std::exp(-t); }},
+  };
+}
+
+TEST(ExactSolution, ExtremeSizesAreSolved) {
+  for (const ClosedForm& c : ExtremeClosedForms()) {
+    SCOPED_TRACE(c.name);
+    const ExactSolution exact = SolveExactly(c.equation, c.period, c.steps, kWidth);
+    ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
+    const auto reference = EnvelopeOf(c.y, c.period, c.steps, kWidth);
+    // A subnormal keeps fewer digits than a double: within two of its last bits (the
+    // reference is rounded too) at its smallest, 1E-320 / e.
+    const double lastBits = 2 * std::numeric_limits<double>::denorm_min() / (1e-320 / M_E);
+    EXPECT_LE(RelativeDifference(exact.envelope, reference, kWidth), 1e-9 + lastBits);
+  }
+}
+
+// y' = -10 y from 1E308: y stays a double, y'(0) = -1E309 does not.
+TEST(ExactSolution, InfiniteDerivativeAtTheStartIsNotTrusted) {
+  const ExactSolution exact = SolveExactly(Equation({-10}, {1e308}), 1e-3, 1000, kWidth);
+  EXPECT_EQ(exact.status, ExactStatus::OutOfDoubleRange);
+  EXPECT_TRUE(exact.phase.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Analysis, ExactClosedForm, ::testing::ValuesIn(ClosedForms()),
                          torvik::test::CaseName());
 
@@ -122,7 +156,7 @@ TEST(ExactSolution, LongRunIsSampledWithEnoughStepsPerColumn) {
   const std::int32_t steps = 2000000;
   const double period = 5e-6;
   const ExactSolution exact = SolveExactly(oscillator, period, steps, kWidth);
-  ASSERT_TRUE(exact.trusted) << exact.reason;
+  ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
   EXPECT_TRUE(exact.sampled);
   EXPECT_GT(exact.stride, 1);
   std::vector<std::int64_t> perColumn(kWidth + 1);
@@ -136,13 +170,14 @@ TEST(ExactSolution, LongRunIsSampledWithEnoughStepsPerColumn) {
   EXPECT_EQ(exact.phase.size(), static_cast<std::size_t>(steps / PhaseStride(steps) + 1));
 }
 
-TEST(ExactSolution, NoStepsGiveAnEmptyEnvelopeAndTheStartingPoint) {
-  const ExactSolution exact = SolveExactly(Equation({-1, 0}, {0.5, 2}), 1e-4, 0, kWidth);
-  ASSERT_TRUE(exact.trusted);
-  EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
-  ASSERT_EQ(exact.phase.size(), 1u);
-  EXPECT_EQ(exact.phase[0].y, 0.5);
-  EXPECT_EQ(exact.phase[0].dy, 2);
+// No run, no figures: nothing to compare a run of no steps with.
+TEST(ExactSolution, NoStepsGiveNoSolution) {
+  for (const std::int32_t steps : {0, -5}) {
+    const ExactSolution exact = SolveExactly(Equation({-1, 0}, {0.5, 2}), 1e-4, steps, kWidth);
+    EXPECT_EQ(exact.status, ExactStatus::NoSteps);
+    EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
+    EXPECT_TRUE(exact.phase.empty());
+  }
 }
 
 struct Unsolvable {
@@ -157,8 +192,8 @@ class ExactUnavailable : public ::testing::TestWithParam<Unsolvable> {};
 TEST_P(ExactUnavailable, ReasonAndNothingHandedOn) {
   const Unsolvable& c = GetParam();
   const ExactSolution exact = SolveExactly(c.equation, c.period, 100000, kWidth);
-  EXPECT_FALSE(exact.trusted);
-  EXPECT_EQ(exact.reason, c.reason);
+  EXPECT_FALSE(exact.Trusted());
+  EXPECT_EQ(analysis_texts::ExactText(exact, ','), c.reason);
   EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
   EXPECT_TRUE(exact.phase.empty());
 }

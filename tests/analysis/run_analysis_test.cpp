@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "analysis/columns.h"
 #include "analysis/measured_order.h"
+#include "analysis_texts/analysis_texts.h"
 #include "case_name.h"
 #include "engine/integrator.h"
 #include "engine_fakes.h"
@@ -24,6 +25,7 @@ using torvik::testing::FakeHost;
 using torvik::testing::FakeRows;
 
 const FakeRows kOscillator{{"0", "-1", "1"}, {"1", "0", "0"}};
+const FakeRows kDampedOscillator{{"0", "-1", "1"}, {"1", "-0,5", "0"}};
 const FakeRows kDecay{{"0", "-2", "0"}, {"-1", "4", "0"}};  // y' = -2y + 4, y = 2 - 2 exp(-2t)
 
 struct EngineRun {
@@ -62,7 +64,7 @@ TEST(RunAnalysis, LeavesRunAndStateUntouched) {
   const IntegrationState state = run.integrator.State();
   const RunResult result = run.Result();
   const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
-  ASSERT_TRUE(analysis.exact.trusted);
+  ASSERT_TRUE(analysis.exact.Trusted());
   EXPECT_EQ(std::memcmp(&state, &run.integrator.State(), sizeof state), 0);
   const RunResult& after = run.Result();
   EXPECT_EQ(after.ColumnPeak, result.ColumnPeak);
@@ -79,16 +81,18 @@ TEST(RunAnalysis, OrderAboveTheLimitIsRefusedWithItsReason) {
   const FakeRows third{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
   EngineRun run(third, "0,001", "1000", 0);
   const RunAnalysis within = AnalyseRun(run.Result(), {.orderLimit = 3});
-  EXPECT_TRUE(within.exact.trusted);
-  EXPECT_EQ(within.stability.verdict, Verdict::Follows);
+  EXPECT_TRUE(within.exact.Trusted());
+  EXPECT_EQ(within.stability.verdict, Verdict::Stable);
   const RunAnalysis above = AnalyseRun(run.Result(), {.measureOrder = true, .orderLimit = 2});
-  EXPECT_FALSE(above.exact.trusted);
+  EXPECT_FALSE(above.exact.Trusted());
   EXPECT_FALSE(above.error);
-  EXPECT_EQ(above.exact.reason, "Точное решение недоступно: порядок уравнения выше 2");
-  EXPECT_EQ(above.stability.verdict, Verdict::Unknown);
-  EXPECT_EQ(above.stability.verdictText, "Устойчивость не определена: порядок уравнения выше 2");
-  ASSERT_TRUE(above.measuredOrder);
-  EXPECT_FALSE(above.measuredOrder->order);
+  EXPECT_EQ(analysis_texts::ExactText(above.exact, ','),
+            "Точное решение недоступно: порядок уравнения выше 2");
+  EXPECT_EQ(above.stability.verdict, Verdict::Undecided);
+  EXPECT_EQ(analysis_texts::VerdictText(above.stability, ','),
+            "Устойчивость не определена: порядок уравнения выше 2");
+  EXPECT_EQ(above.measuredOrder.status, OrderStatus::ExactUnavailable);
+  EXPECT_FALSE(above.measuredOrder.order);
 }
 
 TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
@@ -100,20 +104,40 @@ TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
   }
 }
 
+// The replay that the run's error reads advances several steps at once, as the run does,
+// with the bits of one step at a time.
+TEST(RunAnalysis, ReplayInBatchesMatchesStepByStep) {
+  const FakeRows third{{"-1", "0,5", "0"}, {"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  const FakeRows thirdHomogeneous{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  for (const FakeRows& rows : {kDecay, kOscillator, third, thirdHomogeneous}) {
+    for (const int method : {0, 1}) {
+      EngineRun run(rows, "0,01", "3000", method);
+      RunReplay batched(run.Result());
+      RunReplay single(run.Result());
+      std::vector<double> ys(3000);
+      ASSERT_EQ(batched.Advance(0.01, 3000, ys.data()), 3000);
+      for (const double y : ys) {
+        ASSERT_TRUE(single.Step(0.01));
+        ASSERT_EQ(y, single.Y());
+      }
+    }
+  }
+}
+
 // Only the row (-1, 5, 0): y' = 5. The run's 0, 2.5, 5, 7.5 (its first step feeds the
 // reset summator) against the exact 2.5, 5, 7.5, 10.
 TEST(RunAnalysis, RightSideOnlyRun) {
   EngineRun run(FakeRows{{"-1", "5", "0"}}, "0,5", "4", 0);
   const RunAnalysis analysis = AnalyseRun(run.Result());
   EXPECT_EQ(analysis.order, 1);
-  ASSERT_TRUE(analysis.exact.trusted) << analysis.exact.reason;
+  ASSERT_TRUE(analysis.exact.Trusted()) << analysis_texts::ExactText(analysis.exact, ',');
   ASSERT_TRUE(analysis.error);
   EXPECT_NEAR(analysis.error->absolute, 2.5, 1e-14);
-  EXPECT_NEAR(analysis.error->relative, 0.25, 1e-15);
-  EXPECT_FALSE(analysis.measuredOrder);
-  EXPECT_EQ(analysis.stability.verdictText, "Шаг устойчив");
+  EXPECT_NEAR(analysis.error->relative.value_or(0), 0.25, 1e-15);
+  EXPECT_EQ(analysis.measuredOrder.status, OrderStatus::NotAsked);
+  EXPECT_EQ(analysis_texts::VerdictText(analysis.stability, ','), "Шаг устойчив");
   ASSERT_EQ(analysis.stability.roots.size(), 1u);
-  EXPECT_EQ(analysis.stability.roots[0], 0.0);
+  EXPECT_EQ(analysis.stability.roots[0].value, 0.0);
 }
 
 // With the automatic reset off, a second rectangle run's first step feeds the summator the
@@ -155,32 +179,111 @@ TEST_P(MeasuredRunOrder, ErrorFallsWithStepAtMeasuredOrder) {
     EngineRun run(c.rows, step, steps, c.method);
     const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
     ASSERT_TRUE(analysis.error);
-    ASSERT_TRUE(analysis.measuredOrder);
-    const MeasuredOrder& measured = *analysis.measuredOrder;
-    ASSERT_TRUE(measured.order) << measured.reason;
+    ASSERT_TRUE(analysis.envelopeError);
+    const MeasuredOrder& measured = analysis.measuredOrder;
+    ASSERT_TRUE(measured.order) << analysis_texts::OrderText(analysis, ',');
     EXPECT_NEAR(*measured.order, c.order, 0.05);
+    // The error at h is the run's own error, from the same replay.
+    EXPECT_EQ(measured.errorStep, analysis.error->absolute);
     if (previous > 0) {
-      EXPECT_NEAR(std::log2(previous / measured.errorStep), c.order, 0.05);
+      EXPECT_NEAR(std::log2(previous / *measured.errorStep), c.order, 0.05);
     }
     if (c.envelopeFalls && previousEnvelope > 0) {
-      EXPECT_NEAR(std::log2(previousEnvelope / analysis.error->absolute), c.order, 0.05);
+      EXPECT_NEAR(std::log2(previousEnvelope / analysis.envelopeError->absolute), c.order, 0.05);
     }
-    previous = measured.errorStep;
-    previousEnvelope = analysis.error->absolute;
+    previous = *measured.errorStep;
+    previousEnvelope = analysis.envelopeError->absolute;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Analysis, MeasuredRunOrder,
-    ::testing::Values(OrderCase{"OscillatorRectangle", kOscillator, 0, 1, false},
-                      OrderCase{"OscillatorTrapezoid", kOscillator, 1, 1, false},
+    ::testing::Values(OrderCase{"DampedOscillatorRectangle", kDampedOscillator, 0, 1, false},
+                      OrderCase{"DampedOscillatorTrapezoid", kDampedOscillator, 1, 1, false},
                       OrderCase{"DecayRectangle", kDecay, 0, 1, true},
                       OrderCase{"DecayTrapezoid", kDecay, 1, 1, true},
                       // The first step feeds the right summator here (y'' = -y = 0 at the start),
                       // and the trapezoid rule is still of order 1: each increment averages the
                       // inputs of this and the previous step, not of this step and the next.
                       OrderCase{"TrapezoidWithoutFirstStepQuirk",
-                                FakeRows{{"0", "-1", "0"}, {"1", "0", "1"}}, 1, 1, false}),
+                                FakeRows{{"0", "-1", "0"}, {"1", "-0,5", "1"}}, 1, 1, false}),
+    torvik::test::CaseName());
+
+// y'' = -100 y by semi-implicit Euler over 100000 steps of 0,001: every column holds a third
+// of a period, so y changes sign inside it and the envelopes' difference is not the run's
+// error; the run's error is the largest difference at the steps.
+TEST(RunAnalysis, ErrorIsTheLargestDifferenceOverTheSteps) {
+  EngineRun run(FakeRows{{"0", "-100", "1"}, {"1", "0", "0"}}, "0,001", "100000",
+                static_cast<int>(Method::SemiImplicitEuler));
+  const RunAnalysis analysis = AnalyseRun(run.Result());
+  ASSERT_TRUE(analysis.error);
+  ASSERT_TRUE(analysis.envelopeError);
+  RunReplay replay(run.Result());
+  long double worst = 0;
+  for (int i = 1; i <= 100000; ++i) {
+    ASSERT_TRUE(replay.Step(0.001));
+    worst = std::max(worst, std::fabs(replay.Y() - std::cos(10 * 0.001L * i)));
+  }
+  EXPECT_NEAR(analysis.error->absolute, static_cast<double>(worst), 1e-9);
+  EXPECT_NEAR(analysis.error->relative.value_or(0), static_cast<double>(worst), 1e-9);
+  EXPECT_GT(std::fabs(analysis.envelopeError->absolute - analysis.error->absolute), 1e-3);
+}
+
+// No run, no figures.
+TEST(RunAnalysis, NoStepsGiveNoErrorAndNoOrder) {
+  EngineRun run(kDecay, "0,001", "0", 0);
+  const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+  EXPECT_EQ(analysis.exact.status, ExactStatus::NoSteps);
+  EXPECT_FALSE(analysis.error);
+  EXPECT_FALSE(analysis.envelopeError);
+  EXPECT_EQ(analysis.measuredOrder.status, OrderStatus::NoSteps);
+  EXPECT_FALSE(analysis.measuredOrder.order);
+  EXPECT_EQ(analysis_texts::ExactText(analysis.exact, ','),
+            "Точное решение недоступно: счёт без шагов");
+}
+
+// y = 0 throughout: the error is 0 and there is nothing to relate it to.
+TEST(RunAnalysis, RelativeErrorOfAZeroSolutionIsMissing) {
+  EngineRun run(FakeRows{{"0", "-1", "0"}}, "0,01", "100", 0);
+  const RunAnalysis analysis = AnalyseRun(run.Result());
+  ASSERT_TRUE(analysis.error);
+  EXPECT_EQ(analysis.error->absolute, 0);
+  EXPECT_FALSE(analysis.error->relative);
+  ASSERT_TRUE(analysis.envelopeError);
+  EXPECT_FALSE(analysis.envelopeError->relative);
+}
+
+struct MissingOrderCase {
+  const char* name;
+  FakeRows rows;
+  std::string step;
+  std::string steps;
+  int method;
+  OrderStatus status;
+  const char* text;
+};
+
+class MissingOrder : public ::testing::TestWithParam<MissingOrderCase> {};
+
+TEST_P(MissingOrder, IsNullWithItsReason) {
+  const MissingOrderCase& c = GetParam();
+  EngineRun run(c.rows, c.step, c.steps, c.method);
+  const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+  EXPECT_EQ(analysis.measuredOrder.status, c.status);
+  EXPECT_FALSE(analysis.measuredOrder.order);
+  EXPECT_EQ(analysis_texts::OrderText(analysis, ','), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, MissingOrder,
+    ::testing::Values(
+        // The rectangle rule grows on the undamped oscillator at every step.
+        MissingOrderCase{"UnstableStep", kOscillator, "0,001", "1000", 0, OrderStatus::UnstableStep,
+                         "Порядок не измерен: шаг неустойчив, ошибка растёт вместе с методом"},
+        // y = 1 + t: each step adds h exactly but for rounding.
+        MissingOrderCase{"RoundingLevel", FakeRows{{"0", "0", "1"}, {"1", "0", "1"}}, "0,001",
+                         "1000", 0, OrderStatus::RoundingLevel,
+                         "Порядок не измерен: ошибка счёта на уровне округления"}),
     torvik::test::CaseName());
 
 }  // namespace
