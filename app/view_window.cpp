@@ -21,6 +21,7 @@
 #include "app/view_data.h"
 #include "engine/numbers.h"
 #include "equations/whole_file_writer.h"
+#include "plot/equation_title.h"
 #include "plot/export.h"
 #include "ui_view_window.h"
 
@@ -72,11 +73,16 @@ void SetUpChart(TChartView* view, char decimalSeparator, const QString& xTitle,
   chart->addAxis(y, Qt::AlignLeft);
 }
 
-QChart* Cleared(TChartView* view) {
+// The chart emptied, titled with the equation and, below it, a note on what it lacks.
+QChart* Cleared(TChartView* view, const QString& title) {
   QChart* chart = view->chart();
   chart->removeAllSeries();
-  chart->setTitle({});
+  chart->setTitle(title);
   return chart;
+}
+
+void AddNote(QChart* chart, const QString& note) {
+  chart->setTitle(chart->title().isEmpty() ? note : chart->title() + QStringLiteral("<br>") + note);
 }
 
 // Fits the chart to what it shows: x as given, y widened to round ticks.
@@ -166,6 +172,8 @@ void TViewWindow::Refresh() {
   // Reported here, so that nothing of the view can undo the main window's finished run.
   Guarded(this, [this] {
     analysis_ = runs_.empty() ? app::ViewAnalysis{} : analyser_(runs_.back(), decimalSeparator_);
+    title_ = runs_.empty() ? QString()
+                           : torvik::plot::EquationTitle(runs_.back().equation, decimalSeparator_);
     ui_->Label1->setText(analysis_.line);
     ui_->StatusBar1->clear();
     FillEnvelopeChart();
@@ -174,7 +182,7 @@ void TViewWindow::Refresh() {
 }
 
 void TViewWindow::FillEnvelopeChart() {
-  QChart* chart = Cleared(ui_->ChartView1);
+  QChart* chart = Cleared(ui_->ChartView1, title_);
   Bounds x;
   Bounds y;
   const auto addPoints = [&y](const std::vector<QPointF>& points) {
@@ -198,12 +206,12 @@ void TViewWindow::FillEnvelopeChart() {
     }
   }
   if (!runs_.empty() && runs_.back().StepCount <= 0)
-    chart->setTitle(QStringLiteral("Шагов нет (N = %1): график пуст").arg(runs_.back().StepCount));
+    AddNote(chart, QStringLiteral("Шагов нет (N = %1): график пуст").arg(runs_.back().StepCount));
   FitView(ui_->ChartView1, x, y);
 }
 
 void TViewWindow::FillPhaseChart() {
-  QChart* chart = Cleared(ui_->ChartView2);
+  QChart* chart = Cleared(ui_->ChartView2, title_);
   Bounds x;
   Bounds y;
   const auto add = [&](const QString& name, const QPen& pen, const std::vector<QPointF>& points) {
@@ -219,7 +227,7 @@ void TViewWindow::FillPhaseChart() {
     points.reserve(run.phase.size());
     for (const torvik::PhasePoint& p : run.phase) points.emplace_back(p.y, p.dy);
     if (points.empty())
-      chart->setTitle(QStringLiteral("Траектория счёта записывается, пока открыто это окно"));
+      AddNote(chart, QStringLiteral("Траектория счёта записывается, пока открыто это окно"));
     else
       add(app::LegendText(run, decimalSeparator_), QPen(kRunColours[0], 2), points);
     if (!analysis_.exactPhase.empty())
@@ -317,6 +325,7 @@ void TViewWindow::Save(SaveKind kind) {
       svg.setSize(view->size());
       svg.setViewBox(QRect(QPoint(0, 0), view->size()));
       svg.setTitle(windowTitle());
+      svg.setDescription(title_);
       QPainter painter(&svg);
       view->render(&painter);
     }

@@ -44,6 +44,8 @@ class TViewWindow : public QWidget {
   TChartView* PhaseView() const;
   QString AnalysisText() const;
   QString CursorText() const;
+  // The title of every chart: the last run's equation as written on paper.
+  QString ChartTitle() const { return title_; }
   // The chart of the current tab as a picture: what PNG saves and Ctrl+C copies.
   QImage ChartImage() const;
 
@@ -69,6 +71,7 @@ class TViewWindow : public QWidget {
   char decimalSeparator_;
   std::vector<torvik::RunResult> runs_;  // since the last Redraw-mode run
   torvik::app::ViewAnalysis analysis_;   // of the last run
+  QString title_;                        // the last run's equation, every chart's title
   bool stale_ = false;                   // runs_ changed while hidden
   FileNameProvider fileNameProvider_;
   Analyser analyser_;

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "equations/locale_numbers.h"
+#include "plot/equation_title.h"
+
 namespace torvik::batch {
 
 namespace {
@@ -46,6 +49,7 @@ QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& an
                        {"trustedOrder", analysis::kTrustedOrder},
                        {"exact", ExactObject(analysis.exact)},
                        {"stability", StabilityObject(analysis.stability)}};
+  document["equation"] = plot::EquationTitle(result.equation, equations::LocaleDecimalSeparator());
   if (analysis.error) {
     document["error"] = QJsonObject{{"absolute", Number(analysis.error->absolute)},
                                     {"relative", Number(analysis.error->relative)}};

@@ -320,6 +320,36 @@ class ViewWindowTest : public QObject {
     }
   }
 
+  // Every chart names the last run's equation, and so do the saved pictures.
+  void EveryChartIsTitledWithTheEquation() {
+    RunResult run = MadeUpRun(100000, 1e-4);
+    run.equation.MaxLvl = 1;
+    run.equation.Coef[0] = -4;
+    run.equation.Coef[1] = -0.5;
+    run.equation.Initial[0] = 1;
+    window_->ShowRun(MadeUpRun(100, 1e-4));
+    window_->ShowRun(run);
+    const QString equation = QStringLiteral("y″ + 0,5·y′ + 4·y = 0,  y(0) = 1, y′(0) = 0");
+    QCOMPARE(window_->ChartTitle(), equation);
+    QCOMPARE(view_->chart()->title(), equation);
+    // The phase chart adds its note below the equation.
+    QVERIFY(window_->PhaseView()->chart()->title().startsWith(equation + "<br>"));
+
+    QTemporaryDir dir;
+    window_->SetFileNameProvider([&](TViewWindow::SaveKind) { return dir.filePath("chart.svg"); });
+    QApplication::processEvents();  // the chart lays out its new title
+    window_->Button2Click();
+    QFile file(dir.filePath("chart.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(file.readAll());
+    QString text;
+    while (!xml.atEnd()) {
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text")
+        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    QVERIFY2(text.contains(QStringLiteral("y″ + 0,5·y′ + 4·y = 0")), qPrintable(text.left(300)));
+  }
+
   void ZeroStepsGiveAnEmptyChartWithANote() {
     window_->ShowRun(MadeUpRun(0, 1e-4));
     QCOMPARE(Series(view_).value(0)->count(), 0);
@@ -362,6 +392,7 @@ class ViewWindowTest : public QObject {
   void CursorReadsTheNearestPointOfTheNearestCurve() {
     // 100 points, several pixels apart.
     window_->ShowRun(MadeUpRun(100, 0.1));
+    QApplication::processEvents();  // the plot area makes room for the title
     QLineSeries* run = Series(view_)[0];
     const QPointF point = run->at(62);  // step 63: t = 6,3, y near 1
     QTest::mouseMove(view_->viewport(), ViewPosition(view_, point, run) + QPoint(1, 1));

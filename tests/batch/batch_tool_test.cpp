@@ -507,6 +507,7 @@ TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
   EXPECT_GT(json["error"].toObject()["absolute"].toDouble(), 0);
   EXPECT_NEAR(json["measuredOrder"].toObject()["order"].toDouble(), 1, 0.05);
   EXPECT_EQ(json["run"].toObject()["steps"].toInt(), 1000);
+  EXPECT_EQ(json["equation"].toString(), QStringLiteral("y″ + y = 0,  y(0) = 1, y′(0) = 0"));
 }
 
 // The document still comes, with the reason in place of the error figures.
