@@ -41,11 +41,14 @@ std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<Colu
       run, steps, std::vector<double>(run.ColumnPeak.begin(), run.ColumnPeak.begin() + width + 1));
 }
 
+QString MethodName(Method method) {
+  return method == Method::Rectangle ? QStringLiteral("Прямоугольник") : QStringLiteral("Трапеция");
+}
+
 QString LegendText(const RunResult& run, char decimalSeparator) {
-  const QString method = run.method == Method::Rectangle ? QStringLiteral("Прямоугольник")
-                                                         : QStringLiteral("Трапеция");
   return QStringLiteral("%1, h = %2, N = %3")
-      .arg(method, QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
+      .arg(MethodName(run.method),
+           QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
       .arg(run.StepCount);
 }
 

@@ -17,7 +17,9 @@
 #include "app/appearance.h"
 #include "app/chart_view.h"
 #include "app/error_report.h"
+
 #include "app/round_axis.h"
+#include "app/stability_curves.h"
 #include "app/view_data.h"
 #include "engine/numbers.h"
 #include "equations/whole_file_writer.h"
@@ -60,12 +62,14 @@ QLineSeries* AddSeries(QChart* chart, const QString& name, const QPen& pen,
   return series;
 }
 
+// `x` null: a round linear axis.
 void SetUpChart(TChartView* view, char decimalSeparator, const QString& xTitle,
-                const QString& yTitle) {
+                const QString& yTitle, QValueAxis* x = nullptr) {
   QChart* chart = view->chart();
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->setMargins(QMargins(4, 4, 4, 4));
-  auto* x = new TRoundAxis(decimalSeparator, chart);
+  if (!x) x = new TRoundAxis(decimalSeparator, chart);
+  x->setParent(chart);
   auto* y = new TRoundAxis(decimalSeparator, chart);
   x->setTitleText(xTitle);
   y->setTitleText(yTitle);
@@ -106,26 +110,31 @@ TViewWindow::TViewWindow(char decimalSeparator, QWidget* parent)
 
   SetUpChart(ui_->ChartView1, decimalSeparator_, QStringLiteral("t"), QStringLiteral("y"));
   SetUpChart(ui_->ChartView2, decimalSeparator_, QStringLiteral("y"), QStringLiteral("y'"));
-  FitView(ui_->ChartView1, {}, {});
-  FitView(ui_->ChartView2, {}, {});
+  SetUpChart(ui_->ChartView3, decimalSeparator_, QStringLiteral("h"),
+             QStringLiteral("скорость роста, 1/t"),
+             new TRoundAxis(decimalSeparator_, nullptr, TRoundAxis::Scale::Log10));
+  for (TChartView* view : Views()) FitView(view, {}, {});
 
   connect(ui_->Button1, &QAbstractButton::clicked, this, &TViewWindow::Button1Click);
   connect(ui_->Button2, &QAbstractButton::clicked, this, &TViewWindow::Button2Click);
   connect(ui_->Button3, &QAbstractButton::clicked, this, &TViewWindow::Button3Click);
   connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this] {
     ui_->StatusBar1->clear();
+    FillShownTab();
     CurrentView()->setFocus();
   });
   auto* copy = new QShortcut(QKeySequence::Copy, this);
   connect(copy, &QShortcut::activated, this, &TViewWindow::CopyChart);
 
-  const auto readout = [this](TChartView* view, const QString& xName, const QString& yName) {
+  const auto readout = [this](TChartView* view, const QString& xName, const QString& yName,
+                              bool logX = false) {
     connect(view, &TChartView::CursorMoved, this,
-            [=, this](QPointF position) { ShowCursor(view, position, xName, yName); });
+            [=, this](QPointF position) { ShowCursor(view, position, xName, yName, logX); });
     connect(view, &TChartView::CursorLeft, ui_->StatusBar1, &QLabel::clear);
   };
   readout(ui_->ChartView1, QStringLiteral("t"), QStringLiteral("y"));
   readout(ui_->ChartView2, QStringLiteral("y"), QStringLiteral("y'"));
+  readout(ui_->ChartView3, QStringLiteral("h"), QStringLiteral("скорость роста"), true);
 }
 
 TViewWindow::~TViewWindow() = default;
@@ -144,6 +153,14 @@ TChartView* TViewWindow::EnvelopeView() const {
 
 TChartView* TViewWindow::PhaseView() const {
   return ui_->ChartView2;
+}
+
+TChartView* TViewWindow::StabilityView() const {
+  return ui_->ChartView3;
+}
+
+std::array<TChartView*, 3> TViewWindow::Views() const {
+  return {ui_->ChartView1, ui_->ChartView2, ui_->ChartView3};
 }
 
 QString TViewWindow::AnalysisText() const {
@@ -178,7 +195,56 @@ void TViewWindow::Refresh() {
     ui_->StatusBar1->clear();
     FillEnvelopeChart();
     FillPhaseChart();
+    stabilityStale_ = true;
+    FillShownTab();
   });
+}
+
+void TViewWindow::FillShownTab() {
+  // The tabs that run the methods again are brought up to date only while shown.
+  if (CurrentView() == ui_->ChartView3 && stabilityStale_) FillStabilityChart();
+}
+
+void TViewWindow::FillStabilityChart() {
+  stabilityStale_ = false;
+  QChart* chart = Cleared(ui_->ChartView3, title_);
+  if (runs_.empty()) {
+    FitView(ui_->ChartView3, {}, {});
+    return;
+  }
+  const app::StabilityCurves curves =
+      app::ComputeStabilityCurves(runs_.back(), app::kViewOrderLimit);
+  if (!curves.problem.isEmpty()) {
+    AddNote(chart, curves.problem);
+    FitView(ui_->ChartView3, {}, {});
+    return;
+  }
+  // The chart draws log10 h, on which the axis lays its ticks.
+  Bounds x;
+  x.Add(std::log10(curves.low));
+  x.Add(std::log10(curves.high));
+  Bounds y;
+  y.Add(curves.trueRate);
+  for (const app::StabilityCurve& curve : curves.curves) {
+    std::vector<QPointF> points;
+    points.reserve(curve.points.size());
+    for (const QPointF& p : curve.points) {
+      points.emplace_back(std::log10(p.x()), p.y());
+      y.Add(p.y());
+    }
+    AddSeries(chart, app::MethodName(curve.method),
+              QPen(kRunColours[static_cast<std::size_t>(curve.method) % kRunColours.size()], 2),
+              points);
+  }
+  const auto [low, high] = app::RoundRange(y.low, y.high, kMostRangeSteps);
+  AddSeries(chart, QStringLiteral("Решение"), QPen(kExactColour, 1.5, Qt::DashLine),
+            {{x.low, curves.trueRate}, {x.high, curves.trueRate}});
+  const double step = std::log10(curves.step);
+  AddSeries(chart,
+            QStringLiteral("Шаг счёта h = %1")
+                .arg(QString::fromStdString(torvik::FormatGeneral(curves.step, decimalSeparator_))),
+            QPen(Qt::black, 1, Qt::DotLine), {{step, low}, {step, high}});
+  FitView(ui_->ChartView3, x, {low, high});
 }
 
 void TViewWindow::FillEnvelopeChart() {
@@ -242,7 +308,7 @@ void TViewWindow::FillPhaseChart() {
 }
 
 void TViewWindow::ShowCursor(TChartView* view, QPointF position, const QString& xName,
-                             const QString& yName) {
+                             const QString& yName, bool logX) {
   QChart* chart = view->chart();
   const QPointF scenePosition = view->mapToScene(position.toPoint());
   double best = std::numeric_limits<double>::infinity();
@@ -268,12 +334,17 @@ void TViewWindow::ShowCursor(TChartView* view, QPointF position, const QString& 
   const auto number = [this](double value) {
     return QString::fromStdString(torvik::FormatGeneral(value, decimalSeparator_));
   };
+  const double xValue = logX ? std::pow(10.0, nearest.x()) : nearest.x();
   ui_->StatusBar1->setText(QStringLiteral("%1: %2 = %3, %4 = %5")
-                               .arg(name, xName, number(nearest.x()), yName, number(nearest.y())));
+                               .arg(name, xName, number(xValue), yName, number(nearest.y())));
 }
 
 TChartView* TViewWindow::CurrentView() const {
-  return ui_->PageControl1->currentIndex() == 1 ? ui_->ChartView2 : ui_->ChartView1;
+  const auto views = Views();
+  const int index = ui_->PageControl1->currentIndex();
+  return index >= 0 && index < static_cast<int>(views.size())
+             ? views[static_cast<std::size_t>(index)]
+             : ui_->ChartView1;
 }
 
 QImage TViewWindow::ChartImage() const {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,7 @@ class TViewWindow : public QWidget {
 
   TChartView* EnvelopeView() const;
   TChartView* PhaseView() const;
+  TChartView* StabilityView() const;
   QString AnalysisText() const;
   QString CursorText() const;
   // The title of every chart: the last run's equation as written on paper.
@@ -62,7 +64,13 @@ class TViewWindow : public QWidget {
   void Refresh();
   void FillEnvelopeChart();
   void FillPhaseChart();
-  void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName);
+  void FillShownTab();
+  void FillStabilityChart();
+  // `logX`: the view draws log10 of its x values.
+  void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName,
+                  bool logX = false);
+  // In the tabs' order.
+  std::array<TChartView*, 3> Views() const;
   TChartView* CurrentView() const;
   QString AskFileName(SaveKind kind);
   void Save(SaveKind kind);
@@ -73,6 +81,7 @@ class TViewWindow : public QWidget {
   torvik::app::ViewAnalysis analysis_;   // of the last run
   QString title_;                        // the last run's equation, every chart's title
   bool stale_ = false;                   // runs_ changed while hidden
+  bool stabilityStale_ = false;          // the stability tab awaits its next showing
   FileNameProvider fileNameProvider_;
   Analyser analyser_;
 };

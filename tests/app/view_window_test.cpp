@@ -12,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
@@ -26,6 +28,7 @@
 
 #include "analysis/analysis.h"
 #include "app/chart_view.h"
+
 #include "app/round_axis.h"
 #include "app/view_data.h"
 #include "app/view_window.h"
@@ -475,6 +478,123 @@ class ViewWindowTest : public QObject {
     QCOMPARE(series[1]->count(), 4);
     QCOMPARE(Axis(window_->PhaseView(), Qt::Horizontal)->titleText(), QString("y"));
     QCOMPARE(Axis(window_->PhaseView(), Qt::Vertical)->titleText(), QString("y'"));
+  }
+
+  // y'' = -1000y - 1001y' (roots -1 and -1000) at h = 0,01: the rectangle rule's map has
+  // the eigenvalues 1 - h and 1 - 1000h, so its rate is ln max(|1 - h|, |1 - 1000h|) / h,
+  // below the solution's -1 nowhere, above it beyond h = 0,002.
+  void StabilityTabDrawsEachMethodsRateOverTheStep() {
+    RunResult run = MadeUpRun(1000, 0.01);
+    run.equation.MaxLvl = 1;
+    run.equation.Coef[0] = -1000;
+    run.equation.Coef[1] = -1001;
+    run.equation.Initial[0] = 1;
+    window_->ShowRun(run);
+    auto* tabs = window_->findChild<QTabWidget*>("PageControl1");
+    TChartView* view = window_->StabilityView();
+    QCOMPARE(view->objectName(), QString("ChartView3"));
+    QCOMPARE(view->parentWidget()->objectName(), QString("TabSheet3"));
+    QCOMPARE(tabs->tabText(2), QString("Устойчивость"));
+    QVERIFY(view->chart()->series().isEmpty());  // computed when shown, not before
+    tabs->setCurrentIndex(2);
+
+    const QList<QLineSeries*> series = Series(view);
+    const int methods = static_cast<int>(series.size()) - 2;
+    QVERIFY(methods >= 2);
+    QCOMPARE(series[0]->name(), QString("Прямоугольник"));
+    QCOMPARE(series[1]->name(), QString("Трапеция"));
+    QCOMPARE(view->chart()->title(), window_->ChartTitle());
+    // The chart draws log10 h; the rectangle curve against its closed form.
+    QLineSeries* rectangle = series[0];
+    QVERIFY(rectangle->count() >= 200);
+    QVERIFY(rectangle->at(0).x() <= std::log10(0.01 / 1000) + 1e-9);
+    QVERIFY(rectangle->at(rectangle->count() - 1).x() >= std::log10(0.01 * 100) - 1e-9);
+    for (const QPointF& point : rectangle->points()) {
+      const double h = std::pow(10.0, point.x());
+      const double expected = std::log(std::max(std::abs(1 - h), std::abs(1 - 1000 * h))) / h;
+      QVERIFY2(std::abs(point.y() - expected) <= 1e-6 * std::max(1.0, std::abs(expected)),
+               qPrintable(QString("h = %1: %2 against %3").arg(h).arg(point.y()).arg(expected)));
+    }
+    const QLineSeries* solution = series[methods];
+    QCOMPARE(solution->name(), QString("Решение"));
+    QCOMPARE(solution->pen().style(), Qt::DashLine);
+    QVERIFY(std::abs(solution->at(0).y() + 1) < 1e-9);
+    const QLineSeries* marker = series[methods + 1];
+    QCOMPARE(marker->name(), QString("Шаг счёта h = 0,01"));
+    QCOMPARE(marker->at(0).x(), std::log10(0.01));
+    QCOMPARE(marker->at(1).x(), std::log10(0.01));
+    QVERIFY(Axis(view, Qt::Vertical)->titleText() == QString("скорость роста, 1/t"));
+    QVERIFY(Axis(view, Qt::Horizontal)->titleText() == QString("h"));
+    // Decades in the general number format.
+    QVERIFY2(qobject_cast<QCategoryAxis*>(Axis(view, Qt::Horizontal))
+                 ->categoriesLabels()
+                 .contains(QString("0,001")),
+             qPrintable(qobject_cast<QCategoryAxis*>(Axis(view, Qt::Horizontal))
+                            ->categoriesLabels()
+                            .join(' ')));
+
+    // The readout gives h itself.
+    QTest::qWait(20);  // the newly shown tab lays out its chart
+    const QPointF point = rectangle->at(120);
+    // Sent directly: QTest's mouse keeps the buttons of earlier tests' clicks in mind.
+    const QPoint at = ViewPosition(view, point, rectangle);
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    const auto number = [](double value) {
+      return QString::fromStdString(torvik::FormatGeneral(value, ','));
+    };
+    QCOMPARE(window_->CursorText(), QString("Прямоугольник: h = %1, скорость роста = %2")
+                                        .arg(number(std::pow(10.0, point.x())), number(point.y())));
+
+    // Shown, it follows the next run at once.
+    run.Period = 0.001;
+    window_->ShowRun(run);
+    QCOMPARE(Series(view).back()->name(), QString("Шаг счёта h = 0,001"));
+  }
+
+  void LogTicksAreRoundValues_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QList<double>>("ticks");
+    QTest::newRow("five decades") << 1e-5 << 1.0 << QList<double>{1e-5, 1e-4, 1e-3, 1e-2, 0.1, 1};
+    QTest::newRow("fifteen decades, every other")
+        << 3e-13 << 2e2 << QList<double>{1e-12, 1e-10, 1e-8, 1e-6, 1e-4, 1e-2, 1, 100};
+    QTest::newRow("within a decade") << 0.15 << 0.9 << QList<double>{0.2, 0.5};
+    QTest::newRow("a narrow zoom")
+        << 0.3 << 0.45 << QList<double>{0.3, 0.32, 0.34, 0.36, 0.38, 0.4, 0.42, 0.44};
+  }
+  void LogTicksAreRoundValues() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QList<double>, ticks);
+    const std::vector<double> got = app::LogTicks(std::log10(low), std::log10(high), 8);
+    QCOMPARE(got.size(), static_cast<std::size_t>(ticks.size()));
+    for (std::size_t k = 0; k < got.size(); ++k)
+      QVERIFY2(std::abs(got[k] / ticks[static_cast<qsizetype>(k)] - 1) < 1e-12,
+               qPrintable(QString::number(got[k])));
+  }
+
+  void StabilityTabSaysWhyItIsEmpty_data() {
+    QTest::addColumn<int>("maxLvl");
+    QTest::addColumn<double>("period");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("above the order limit") << 100 << 0.01 << "порядок уравнения выше 100";
+    QTest::newRow("a step of zero") << 1 << 0.0 << "для шага h > 0";
+  }
+  void StabilityTabSaysWhyItIsEmpty() {
+    QFETCH(int, maxLvl);
+    QFETCH(double, period);
+    QFETCH(QString, note);
+    RunResult run = MadeUpRun(1000, period);
+    run.equation.MaxLvl = maxLvl;
+    run.equation.Coef[0] = -1;
+    window_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+    window_->ShowRun(run);
+    QVERIFY(window_->StabilityView()->chart()->series().isEmpty());
+    const QString title = window_->StabilityView()->chart()->title();
+    QVERIFY2(title.startsWith(window_->ChartTitle() + "<br>") && title.contains(note),
+             qPrintable(title));
   }
 
   void SavesReadBack_data() {

@@ -1,0 +1,106 @@
+#include "app/stability_curves.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "analysis/analysis.h"
+#include "analysis/companion.h"
+
+namespace torvik::app {
+
+namespace {
+
+constexpr double kLowFactor = 1e-3;    // the range starts at least this far below the step
+constexpr double kHighFactor = 1e2;    // and ends at least this far above it
+constexpr double kMargin = 2;          // a largest stable step lies this far inside the range
+constexpr int kMostDoublings = 40;     // steps up to 2^40·h are searched for a crossing
+constexpr double kGrowthSlack = 1e-9;  // ρ within this of 1 does not grow yet
+
+constexpr std::array kShownMethods{Method::Rectangle, Method::Trapezoid};
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Where ρ(M(h)) first exceeds 1 above the run's step, when the method does not grow there;
+// to within a factor of 2, which is all the range needs.
+std::optional<double> CrossingAbove(const LoadedEquation& equation, Method method, double step) {
+  if (analysis::StepSpectralRadius(equation, method, step) > 1 + kGrowthSlack) return std::nullopt;
+  double h = step;
+  for (int k = 0; k < kMostDoublings; ++k) {
+    h *= 2;
+    const double rho = analysis::StepSpectralRadius(equation, method, h);
+    if (!std::isfinite(rho)) return std::nullopt;
+    if (rho > 1 + kGrowthSlack) return h;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+StabilityCurves ComputeStabilityCurves(const RunResult& run, int orderLimit, int points) {
+  StabilityCurves result;
+  const LoadedEquation& equation = run.equation;
+  const double h = run.Period;
+  result.step = h;
+  const int order = equation.MaxLvl + 1;
+  if (orderLimit > 0 && order > orderLimit) {
+    result.problem =
+        QStringLiteral("Устойчивость не определена: порядок уравнения выше %1").arg(orderLimit);
+    return result;
+  }
+  if (const auto problem = analysis::EquationProblem(equation, h)) {
+    result.problem = QStringLiteral("Устойчивость не определена: ") + FromUtf8(*problem);
+    return result;
+  }
+  if (!(h > 0)) {
+    result.problem = QStringLiteral("Устойчивость по шагу строится для шага h > 0");
+    return result;
+  }
+
+  result.low = h * kLowFactor;
+  result.high = h * kHighFactor;
+  bool haveRoots = false;
+  for (const Method method : kShownMethods) {
+    const analysis::Stability stability = analysis::AnalyseStability(equation, method, h);
+    if (!haveRoots && !stability.roots.empty()) {
+      haveRoots = true;
+      result.trueRate = -std::numeric_limits<double>::infinity();
+      for (const auto& root : stability.roots)
+        result.trueRate = std::max(result.trueRate, root.real());
+    }
+    StabilityCurve curve;
+    curve.method = method;
+    curve.largestStableStep = stability.largestStableStep;
+    if (!curve.largestStableStep) curve.largestStableStep = CrossingAbove(equation, method, h);
+    if (curve.largestStableStep) {
+      result.low = std::min(result.low, *curve.largestStableStep / kMargin);
+      result.high = std::max(result.high, *curve.largestStableStep * kMargin);
+    }
+    result.curves.push_back(std::move(curve));
+  }
+  if (!haveRoots) {
+    result.problem = QStringLiteral("Устойчивость не определена: корни не найдены");
+    result.curves.clear();
+    return result;
+  }
+
+  // Evenly in log h, so that every decade gets its share.
+  const double logLow = std::log(result.low);
+  const double logHigh = std::log(result.high);
+  const int count = std::max(points, 2);
+  for (StabilityCurve& curve : result.curves) {
+    curve.points.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+      const double step = std::exp(logLow + (logHigh - logLow) * k / (count - 1));
+      const double rho = analysis::StepSpectralRadius(equation, curve.method, step);
+      if (!(rho > 0) || !std::isfinite(rho)) continue;
+      const double rate = std::log(rho) / step;
+      if (std::isfinite(rate)) curve.points.emplace_back(step, rate);
+    }
+  }
+  return result;
+}
+
+}  // namespace torvik::app
