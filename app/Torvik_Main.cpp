@@ -109,6 +109,14 @@ QString FromUtf8(std::string_view text) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
+  // ComboBox2's items are the engine's methods in the table's order, so item i is
+  // MethodFromIndex(i); each names its order and character in its tooltip.
+  for (const torvik::MethodInfo& method : torvik::kMethods) {
+    ui_->ComboBox2->addItem(QString::fromStdString(std::string(method.russianName)));
+    ui_->ComboBox2->setItemData(ui_->ComboBox2->count() - 1,
+                                QString::fromStdString(std::string(method.toolTip)),
+                                Qt::ToolTipRole);
+  }
   // Never smaller than the design: the table and "Счет" would be out of reach.
   setMinimumSize(size());
   torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
@@ -293,8 +301,8 @@ int TForm1::DisplayModeIndex() const {
   return ui_->ComboBox1->currentIndex();
 }
 
-int TForm1::MethodIndex() const {
-  return ui_->ComboBox2->currentIndex();
+std::optional<torvik::Method> TForm1::SelectedMethod() const {
+  return torvik::MethodFromIndex(ui_->ComboBox2->currentIndex());
 }
 
 char TForm1::DecimalSeparator() const {

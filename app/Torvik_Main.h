@@ -56,7 +56,7 @@ class TForm1 : public QWidget, public torvik::RunHost {
   std::string StepCountText() const override;
   bool AutoReset() const override;
   int DisplayModeIndex() const override;
-  int MethodIndex() const override;
+  std::optional<torvik::Method> SelectedMethod() const override;
   char DecimalSeparator() const override;
   int PictureWidth() const override;
   void ShowMessage(std::string_view text) override;

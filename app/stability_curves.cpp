@@ -11,13 +11,17 @@ namespace torvik::app {
 
 namespace {
 
-constexpr double kLowFactor = 1e-3;    // the range starts at least this far below the step
-constexpr double kHighFactor = 1e2;    // and ends at least this far above it
-constexpr double kMargin = 2;          // a largest stable step lies this far inside the range
-constexpr int kMostDoublings = 40;     // steps up to 2^40·h are searched for a crossing
+constexpr double kLowFactor = 1e-3;  // the range starts at least this far below the step
+constexpr double kHighFactor = 1e2;  // and ends at least this far above it
+constexpr double kMargin = 2;        // a largest stable step lies this far inside the range
+// Steps up to 2^16·h are searched for a crossing: far enough to show where a method stable
+// at the run's step stops being so, short of the steps (10^4 and more on stiff equations)
+// where an implicit map computed in doubles loses its digits and ρ drifts above 1.
+constexpr int kMostDoublings = 16;
 constexpr double kGrowthSlack = 1e-9;  // ρ within this of 1 does not grow yet
-
-constexpr std::array kShownMethods{Method::Rectangle, Method::Trapezoid};
+// Above the step, a crossing counts where ρ clearly exceeds 1, not where an A-stable map's
+// ρ, tending to 1 from below, comes out a little above it.
+constexpr double kClearGrowth = 1e-3;
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -32,7 +36,7 @@ std::optional<double> CrossingAbove(const LoadedEquation& equation, Method metho
     h *= 2;
     const double rho = analysis::StepSpectralRadius(equation, method, h);
     if (!std::isfinite(rho)) return std::nullopt;
-    if (rho > 1 + kGrowthSlack) return h;
+    if (rho > 1 + kClearGrowth) return h;
   }
   return std::nullopt;
 }
@@ -62,7 +66,8 @@ StabilityCurves ComputeStabilityCurves(const RunResult& run, int orderLimit, int
   result.low = h * kLowFactor;
   result.high = h * kHighFactor;
   bool haveRoots = false;
-  for (const Method method : kShownMethods) {
+  for (const MethodInfo& info : kMethods) {
+    const Method method = info.method;
     const analysis::Stability stability = analysis::AnalyseStability(equation, method, h);
     if (!haveRoots && !stability.roots.empty()) {
       haveRoots = true;

@@ -42,7 +42,8 @@ std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<Colu
 }
 
 QString MethodName(Method method) {
-  return method == Method::Rectangle ? QStringLiteral("Прямоугольник") : QStringLiteral("Трапеция");
+  const std::string_view name = Describe(method).russianName;
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString LegendText(const RunResult& run, char decimalSeparator) {

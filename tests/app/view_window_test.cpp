@@ -526,12 +526,15 @@ class ViewWindowTest : public QObject {
     QVERIFY(Axis(view, Qt::Vertical)->titleText() == QString("скорость роста, 1/t"));
     QVERIFY(Axis(view, Qt::Horizontal)->titleText() == QString("h"));
     // Decades in the general number format.
-    QVERIFY2(qobject_cast<QCategoryAxis*>(Axis(view, Qt::Horizontal))
-                 ->categoriesLabels()
-                 .contains(QString("0,001")),
-             qPrintable(qobject_cast<QCategoryAxis*>(Axis(view, Qt::Horizontal))
-                            ->categoriesLabels()
-                            .join(' ')));
+    const QStringList labels =
+        qobject_cast<QCategoryAxis*>(Axis(view, Qt::Horizontal))->categoriesLabels();
+    QVERIFY(labels.size() >= 3);
+    for (const QString& label : labels) {
+      const double decade = std::round(std::log10(QString(label).replace(',', '.').toDouble()));
+      QVERIFY2(label == QString::fromStdString(torvik::FormatGeneral(std::pow(10.0, decade), ',')),
+               qPrintable(labels.join(' ')));
+    }
+    QVERIFY2(labels.contains("0,001"), qPrintable(labels.join(' ')));
 
     // The readout gives h itself.
     QTest::qWait(20);  // the newly shown tab lays out its chart

@@ -101,6 +101,9 @@ class WindowCommandsTest : public QObject {
     QTest::newRow("rectangle, overlay") << 0 << 1;
     QTest::newRow("trapezoid, redraw") << 1 << 0;
     QTest::newRow("trapezoid, overlay") << 1 << 1;
+    QTest::newRow("semi-implicit, redraw") << 2 << 0;
+    QTest::newRow("implicit trapezoid, redraw") << 3 << 0;
+    QTest::newRow("rk4, overlay") << 4 << 1;
   }
   void RunOfTheOscillator() {
     QFETCH(int, method);
@@ -108,16 +111,18 @@ class WindowCommandsTest : public QObject {
     EnterOscillator(form1_);
     Choose(form1_, "ComboBox2", method);
     Choose(form1_, "ComboBox1", mode);
-    QCOMPARE(form1_->MethodIndex(), method);
+    QCOMPARE(form1_->SelectedMethod(), torvik::MethodFromIndex(method));
     QCOMPARE(form1_->DisplayModeIndex(), mode);
 
     Click(form1_, "BitBtn1");
     QVERIFY(watcher_->Seen().isEmpty());
     QCOMPARE(Panel0(form1_), QString("Готово"));
     QVERIFY(form1_->State().HasPlot);
-    // y = cos t: the scale is 1 within the method's error, the labels say so.
+    // y = cos t: the scale is 1 within the method's error, the labels say so. The old rules
+    // grow on it; the textbook methods start from y(0) = 1 and stay at or below it.
     const double range = std::abs(form1_->State().YRange);
-    QVERIFY2(range >= 1 && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
+    const double least = method < 2 ? 1 : 0.999;
+    QVERIFY2(range >= least && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
     const QString top = Label(form1_, "Label11")->text();
     QCOMPARE(QString(top).replace(form1_->DecimalSeparator(), '.').toDouble(), range);
     QCOMPARE(Label(form1_, "Label16")->text(), QString("0"));

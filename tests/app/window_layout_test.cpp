@@ -182,7 +182,8 @@ class WindowLayoutTest : public QObject {
   void ComboBoxesHoldTheirItems() {
     for (const auto& [name, items] :
          {std::pair{"ComboBox1", QStringList{"Перерисовка", "Наложение"}},
-          std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция"}}}) {
+          std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция", "Полунеявный Эйлер",
+                                             "Неявная трапеция", "Рунге — Кутта 4"}}}) {
       auto* combo = form1_->findChild<QComboBox*>(name);
       QVERIFY(!combo->isEditable());  // no typed text
       QStringList actual;
@@ -191,7 +192,7 @@ class WindowLayoutTest : public QObject {
       QCOMPARE(combo->currentIndex(), 0);
     }
     QCOMPARE(form1_->DisplayModeIndex(), 0);
-    QCOMPARE(form1_->MethodIndex(), 0);
+    QCOMPARE(form1_->SelectedMethod(), torvik::Method::Rectangle);
   }
 
   void StartStateOfTheOtherControls() {

@@ -360,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kConstantFive,
                     {"in.edf", "--method", "euler"},
                     2,
-                    "Unknown method \"euler\".\n"},
+                    "Unknown method \"euler\"; the methods are rectangle, trapezoid, "
+                    "semi-implicit, implicit-trapezoid, rk4.\n"},
         FailureCase{"NoEquationFile", "", {"--steps", "4"}, 2, "No equation file given.\n"},
         FailureCase{"OptionAfterDoubleDash",
                     kConstantFive,
