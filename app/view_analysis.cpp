@@ -55,3 +55,11 @@ ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
 }
 
 }  // namespace torvik::app
+
+namespace torvik::app {
+
+QString BriefNumber(double value, char decimalSeparator) {
+  return Brief(value, decimalSeparator);
+}
+
+}  // namespace torvik::app

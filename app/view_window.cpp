@@ -4,11 +4,14 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QShortcut>
 #include <QSvgGenerator>
+#include <QTableWidget>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +19,7 @@
 
 #include "app/appearance.h"
 #include "app/chart_view.h"
+#include "app/comparison_rows.h"
 #include "app/error_report.h"
 
 #include "app/round_axis.h"
@@ -113,7 +117,18 @@ TViewWindow::TViewWindow(char decimalSeparator, QWidget* parent)
   SetUpChart(ui_->ChartView3, decimalSeparator_, QStringLiteral("h"),
              QStringLiteral("скорость роста, 1/t"),
              new TRoundAxis(decimalSeparator_, nullptr, TRoundAxis::Scale::Log10));
+  SetUpChart(ui_->ChartView4, decimalSeparator_, QStringLiteral("t"), QStringLiteral("y"));
   for (TChartView* view : Views()) FitView(view, {}, {});
+  ui_->StringGrid1->horizontalHeader()->setStretchLastSection(true);
+  ui_->StringGrid1->verticalHeader()->hide();
+  connect(&comparison_, &QFutureWatcherBase::finished, this, [this] {
+    // A run that came while the methods ran makes their results old: run them again.
+    if (comparisonStale_) {
+      FillShownTab();
+      return;
+    }
+    Guarded(this, [this] { FillComparison(comparison_.result()); });
+  });
 
   connect(ui_->Button1, &QAbstractButton::clicked, this, &TViewWindow::Button1Click);
   connect(ui_->Button2, &QAbstractButton::clicked, this, &TViewWindow::Button2Click);
@@ -135,9 +150,14 @@ TViewWindow::TViewWindow(char decimalSeparator, QWidget* parent)
   readout(ui_->ChartView1, QStringLiteral("t"), QStringLiteral("y"));
   readout(ui_->ChartView2, QStringLiteral("y"), QStringLiteral("y'"));
   readout(ui_->ChartView3, QStringLiteral("h"), QStringLiteral("скорость роста"), true);
+  readout(ui_->ChartView4, QStringLiteral("t"), QStringLiteral("y"));
 }
 
-TViewWindow::~TViewWindow() = default;
+// The worker reads nothing of the window, but its result is delivered to it.
+TViewWindow::~TViewWindow() {
+  comparison_.disconnect(this);
+  comparison_.waitForFinished();
+}
 
 void TViewWindow::SetFileNameProvider(FileNameProvider provider) {
   fileNameProvider_ = std::move(provider);
@@ -159,8 +179,16 @@ TChartView* TViewWindow::StabilityView() const {
   return ui_->ChartView3;
 }
 
-std::array<TChartView*, 3> TViewWindow::Views() const {
-  return {ui_->ChartView1, ui_->ChartView2, ui_->ChartView3};
+TChartView* TViewWindow::ComparisonView() const {
+  return ui_->ChartView4;
+}
+
+QTableWidget* TViewWindow::ComparisonTable() const {
+  return ui_->StringGrid1;
+}
+
+std::array<TChartView*, 4> TViewWindow::Views() const {
+  return {ui_->ChartView1, ui_->ChartView2, ui_->ChartView3, ui_->ChartView4};
 }
 
 QString TViewWindow::AnalysisText() const {
@@ -196,6 +224,7 @@ void TViewWindow::Refresh() {
     FillEnvelopeChart();
     FillPhaseChart();
     stabilityStale_ = true;
+    comparisonStale_ = true;
     FillShownTab();
   });
 }
@@ -203,6 +232,82 @@ void TViewWindow::Refresh() {
 void TViewWindow::FillShownTab() {
   // The tabs that run the methods again are brought up to date only while shown.
   if (CurrentView() == ui_->ChartView3 && stabilityStale_) FillStabilityChart();
+  if (CurrentView() == ui_->ChartView4 && comparisonStale_) StartComparison();
+}
+
+void TViewWindow::StartComparison() {
+  if (comparison_.isRunning()) return;  // started again when it finishes
+  comparisonStale_ = false;
+  QChart* chart = Cleared(ui_->ChartView4, title_);
+  ui_->StringGrid1->setRowCount(0);
+  FitView(ui_->ChartView4, {}, {});
+  if (runs_.empty()) return;
+  const RunResult& run = runs_.back();
+  if (run.equation.MaxLvl + 1 > app::kViewOrderLimit) {
+    AddNote(chart, QStringLiteral("Методы не сравниваются: порядок уравнения выше %1")
+                       .arg(app::kViewOrderLimit));
+    return;
+  }
+  AddNote(chart, QStringLiteral("Методы считаются…"));
+  const torvik::analysis::AnalysisOptions options{.decimalSeparator = decimalSeparator_,
+                                                  .measureOrder = true,
+                                                  .orderLimit = app::kViewOrderLimit};
+  comparison_.setFuture(QtConcurrent::run([run, options] {
+    try {
+      return torvik::analysis::CompareMethods(run, options);
+    } catch (const std::exception&) {
+      // Out of memory, in practice: the tab stays empty rather than the program ending.
+      return std::vector<torvik::analysis::MethodRun>{};
+    }
+  }));
+}
+
+void TViewWindow::FillComparison(const std::vector<torvik::analysis::MethodRun>& runs) {
+  QChart* chart = Cleared(ui_->ChartView4, title_);
+  QTableWidget* table = ui_->StringGrid1;
+  table->setRowCount(0);
+  Bounds x;
+  Bounds y;
+  std::vector<QPointF> exact;  // the same for every method, drawn after them
+  for (const torvik::analysis::MethodRun& entry : runs) {
+    if (!entry.result) continue;
+    const RunResult& run = *entry.result;
+    const auto steps = app::StepsOfColumns(run.StepCount, run.Width);
+    const std::vector<QPointF> points = app::EnvelopePoints(run, steps);
+    for (const QPointF& p : points) y.Add(p.y());
+    const double span = run.StepCount > 0 ? static_cast<double>(run.StepCount) * run.Period : 0;
+    x.Add(std::min(0.0, span));
+    x.Add(std::max(0.0, span));
+    AddSeries(chart, app::MethodName(entry.method),
+              QPen(kRunColours[static_cast<std::size_t>(entry.method) % kRunColours.size()], 2),
+              points);
+    if (exact.empty() && entry.analysis.exact.trusted) {
+      const auto& envelope = entry.analysis.exact.envelope;
+      const int width = std::clamp(run.Width, 0, torvik::kLevelCount - 1);
+      exact = app::ColumnPoints(
+          run, steps, std::vector<double>(envelope.begin(), envelope.begin() + width + 1));
+      for (const QPointF& p : exact) y.Add(p.y());
+    }
+  }
+  if (!exact.empty()) {
+    AddSeries(chart, QStringLiteral("Точное решение"), QPen(kExactColour, 1.5, Qt::DashLine),
+              exact);
+  }
+  FitView(ui_->ChartView4, x, y);
+
+  const std::vector<app::ComparisonRow> rows = app::ComparisonRows(runs, decimalSeparator_);
+  table->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const app::ComparisonRow& row = rows[static_cast<std::size_t>(r)];
+    const QString texts[] = {row.method, row.error, row.relative, row.order, row.verdict};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(texts[c]);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      if (!row.why.isEmpty()) item->setToolTip(row.why);
+      table->setItem(r, c, item);
+    }
+  }
+  table->resizeColumnsToContents();
 }
 
 void TViewWindow::FillStabilityChart() {

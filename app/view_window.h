@@ -4,6 +4,7 @@
 // and saving as PNG, SVG and CSV. It reads run results only; the main window hands each
 // finished run to ShowRun and opens, raises and closes this window.
 
+#include <QFutureWatcher>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/method_comparison.h"
 #include "app/view_analysis.h"
 #include "engine/run_result.h"
 
@@ -18,6 +20,7 @@ namespace Ui {
 class TViewWindow;
 }
 class QChart;
+class QTableWidget;
 class QXYSeries;
 class TChartView;
 
@@ -44,6 +47,10 @@ class TViewWindow : public QWidget {
   TChartView* EnvelopeView() const;
   TChartView* PhaseView() const;
   TChartView* StabilityView() const;
+  TChartView* ComparisonView() const;
+  QTableWidget* ComparisonTable() const;
+  // Whether the methods are being run for the tab "Сравнение методов".
+  bool Comparing() const { return comparison_.isRunning(); }
   QString AnalysisText() const;
   QString CursorText() const;
   // The title of every chart: the last run's equation as written on paper.
@@ -66,11 +73,14 @@ class TViewWindow : public QWidget {
   void FillPhaseChart();
   void FillShownTab();
   void FillStabilityChart();
+  // The methods run on a worker thread; the tab is filled when they are done.
+  void StartComparison();
+  void FillComparison(const std::vector<torvik::analysis::MethodRun>& runs);
   // `logX`: the view draws log10 of its x values.
   void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName,
                   bool logX = false);
   // In the tabs' order.
-  std::array<TChartView*, 3> Views() const;
+  std::array<TChartView*, 4> Views() const;
   TChartView* CurrentView() const;
   QString AskFileName(SaveKind kind);
   void Save(SaveKind kind);
@@ -82,6 +92,8 @@ class TViewWindow : public QWidget {
   QString title_;                        // the last run's equation, every chart's title
   bool stale_ = false;                   // runs_ changed while hidden
   bool stabilityStale_ = false;          // the stability tab awaits its next showing
+  bool comparisonStale_ = false;         // so does the comparison tab
+  QFutureWatcher<std::vector<torvik::analysis::MethodRun>> comparison_;
   FileNameProvider fileNameProvider_;
   Analyser analyser_;
 };

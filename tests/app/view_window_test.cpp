@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -33,6 +34,7 @@
 #include "app/view_data.h"
 #include "app/view_window.h"
 #include "engine/integrator.h"
+#include "engine/method.h"
 #include "engine/numbers.h"
 #include "message_box_watcher.h"
 #include "program_windows.h"
@@ -63,6 +65,16 @@ RunResult MadeUpRun(std::int32_t steps, double period, Method method = Method::R
       run.ColumnPeak[static_cast<std::size_t>(c)] = amplitude * std::cos(app::ColumnTime(run, c));
   }
   run.YRange = amplitude;
+  return run;
+}
+
+// The same on y'' = c0·y + c1·y', y(0) = 1, y'(0) = 0, for what analyses the equation.
+RunResult MadeUpRunOf(double c0, double c1, std::int32_t steps, double period) {
+  RunResult run = MadeUpRun(steps, period);
+  run.equation.MaxLvl = 1;
+  run.equation.Coef[0] = c0;
+  run.equation.Coef[1] = c1;
+  run.equation.Initial[0] = 1;
   return run;
 }
 
@@ -325,11 +337,7 @@ class ViewWindowTest : public QObject {
 
   // Every chart names the last run's equation, and so do the saved pictures.
   void EveryChartIsTitledWithTheEquation() {
-    RunResult run = MadeUpRun(100000, 1e-4);
-    run.equation.MaxLvl = 1;
-    run.equation.Coef[0] = -4;
-    run.equation.Coef[1] = -0.5;
-    run.equation.Initial[0] = 1;
+    RunResult run = MadeUpRunOf(-4, -0.5, 100000, 1e-4);
     window_->ShowRun(MadeUpRun(100, 1e-4));
     window_->ShowRun(run);
     const QString equation = QStringLiteral("y″ + 0,5·y′ + 4·y = 0,  y(0) = 1, y′(0) = 0");
@@ -484,11 +492,7 @@ class ViewWindowTest : public QObject {
   // the eigenvalues 1 - h and 1 - 1000h, so its rate is ln max(|1 - h|, |1 - 1000h|) / h,
   // below the solution's -1 nowhere, above it beyond h = 0,002.
   void StabilityTabDrawsEachMethodsRateOverTheStep() {
-    RunResult run = MadeUpRun(1000, 0.01);
-    run.equation.MaxLvl = 1;
-    run.equation.Coef[0] = -1000;
-    run.equation.Coef[1] = -1001;
-    run.equation.Initial[0] = 1;
+    RunResult run = MadeUpRunOf(-1000, -1001, 1000, 0.01);
     window_->ShowRun(run);
     auto* tabs = window_->findChild<QTabWidget*>("PageControl1");
     TChartView* view = window_->StabilityView();
@@ -598,6 +602,94 @@ class ViewWindowTest : public QObject {
     const QString title = window_->StabilityView()->chart()->title();
     QVERIFY2(title.startsWith(window_->ChartTitle() + "<br>") && title.contains(note),
              qPrintable(title));
+  }
+
+  // Every method on the last run's equation, step and count, in the combo box's order.
+  void ComparisonTabRunsEveryMethod() {
+    RunResult run = MadeUpRunOf(-4, -0.5, 1000, 0.01);
+    window_->ShowRun(run);
+    auto* tabs = window_->findChild<QTabWidget*>("PageControl1");
+    QTableWidget* table = window_->ComparisonTable();
+    QCOMPARE(table->objectName(), QString("StringGrid1"));
+    QCOMPARE(window_->ComparisonView()->objectName(), QString("ChartView4"));
+    QCOMPARE(tabs->tabText(3), QString("Сравнение методов"));
+    QVERIFY(!window_->Comparing() && table->rowCount() == 0);  // not before it is shown
+    tabs->setCurrentIndex(3);
+    QTRY_VERIFY(!window_->Comparing() && table->rowCount() > 0);
+
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c)
+      headers << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, (QStringList{"Метод", "Наибольшая ошибка", "Относительная", "Порядок",
+                                   "Устойчивость"}));
+    QCOMPARE(table->rowCount(), static_cast<int>(torvik::kMethods.size()));
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const QList<QLineSeries*> series = Series(window_->ComparisonView());
+    QCOMPARE(series.size(), table->rowCount() + 1);  // every method and the exact envelope
+    const double orders[] = {1, 1, 1, 2, 4};
+    for (int r = 0; r < table->rowCount(); ++r) {
+      const auto method = torvik::kMethods[static_cast<std::size_t>(r)];
+      QCOMPARE(table->item(r, 0)->text(), app::MethodName(method.method));
+      QCOMPARE(series[r]->name(), app::MethodName(method.method));
+      QVERIFY(!(table->item(r, 1)->flags() & Qt::ItemIsEditable));
+      const double order = QString(table->item(r, 3)->text()).replace(',', '.').toDouble();
+      QVERIFY2(std::abs(order - orders[r]) < 0.2, qPrintable(table->item(r, 3)->text()));
+      QVERIFY(table->item(r, 2)->text().endsWith(" %"));
+      QVERIFY(!table->item(r, 4)->text().isEmpty());
+    }
+    QCOMPARE(series.back()->name(), QString("Точное решение"));
+    QCOMPARE(series.back()->pen().style(), Qt::DashLine);
+    QCOMPARE(window_->ComparisonView()->chart()->title(), window_->ChartTitle());
+
+    // While shown, the next finished run is compared at once: here a stiff one, where the
+    // explicit methods leave the double range and say where.
+    run.equation.Coef[0] = -1000;
+    run.equation.Coef[1] = -1001;
+    window_->ShowRun(run);
+    QCOMPARE(table->rowCount(), 0);  // until the methods are done
+    QTRY_VERIFY(!window_->Comparing() && table->rowCount() > 0);
+    QVERIFY2(table->item(0, 1)->text().startsWith("Переполнение на шаге "),
+             qPrintable(table->item(0, 1)->text()));
+    QCOMPARE(table->item(0, 3)->text(), QString("—"));
+    const int implicit = static_cast<int>(Method::ImplicitTrapezoid);
+    QVERIFY(!table->item(implicit, 1)->text().startsWith("Переполнение"));
+    QCOMPARE(table->item(implicit, 4)->text(), QString("Шаг устойчив"));
+    QCOMPARE(Series(window_->ComparisonView()).size(), 2);  // the implicit trapezoid, the exact
+  }
+
+  // The methods run on their own state: the main window's run, picture and summator, and
+  // the view's runs, stay as the last "Счет" left them.
+  void ComparisonLeavesTheMainWindowAlone() {
+    window_.reset();
+    ProgramWindows program;
+    TForm1* form1 = program.main.get();
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    EnterOscillator(form1);
+    Click(form1, "BitBtn1");
+    form1->OpenViewWindow();
+    TViewWindow* view = form1->ViewWindow();
+    const RunResult before = form1->Engine().LastResult();
+    const double summator = form1->Engine().State().Summator;
+    const QImage picture = form1->Picture().Image();
+    view->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
+    QTRY_VERIFY(!view->Comparing() && view->ComparisonTable()->rowCount() > 0);
+    const RunResult& after = form1->Engine().LastResult();
+    QCOMPARE(after.ColumnPeak, before.ColumnPeak);
+    QCOMPARE(after.method, before.method);
+    QCOMPARE(form1->Engine().State().Summator, summator);
+    QCOMPARE(form1->Picture().Image(), picture);
+    QCOMPARE(view->Runs().size(), std::size_t{1});
+  }
+
+  void ComparisonTabAboveTheOrderLimitSaysWhy() {
+    RunResult run = MadeUpRun(1000, 0.01);
+    run.equation.MaxLvl = 100;
+    run.equation.Coef[0] = -1;
+    window_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
+    window_->ShowRun(run);
+    QVERIFY(!window_->Comparing());
+    QCOMPARE(window_->ComparisonTable()->rowCount(), 0);
+    QVERIFY(window_->ComparisonView()->chart()->title().contains("порядок уравнения выше 100"));
   }
 
   void SavesReadBack_data() {
