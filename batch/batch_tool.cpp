@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <cerrno>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "analysis/method_comparison.h"
 #include "batch/analysis_output.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
@@ -178,6 +180,10 @@ QString AnalysisOptionClash(const BatchOptions& options) {
   if (options.analysis && options.csvFile == kStandardOutput) {
     return QStringLiteral("Options \"--analysis\" and \"--csv -\" both write to standard output.");
   }
+  if (options.compare && (options.analysis || options.csvFile == kStandardOutput)) {
+    return QStringLiteral("Option \"--compare\" and \"%1\" both write to standard output.")
+        .arg(options.analysis ? "--analysis" : "--csv -");
+  }
   return {};
 }
 
@@ -226,6 +232,9 @@ QString UsageText() {
              "  --exact          the CSV gets a third column, the exact solution's envelope,\n"
              "                   and a last line error,ABSOLUTE,RELATIVE\n"
              "  --analysis       print the run's analysis as JSON, in place of the labels\n"
+             "  --compare        run every method on the same equation, step and count and\n"
+             "                   print method,error,relative,order,verdict as CSV, in place\n"
+             "                   of the labels\n"
              "  --help           show this text\n"
              "  --               end of the options: the next argument is FILE.edf\n")
       .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())),
@@ -244,6 +253,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     if (argument == "--help") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--compare") {
+      options.compare = true;
       continue;
     }
     if (argument == "--exact" || argument == "--analysis") {
@@ -314,6 +327,55 @@ analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptio
       result, {.decimalSeparator = LocaleDecimalSeparator(), .measureOrder = options.analysis});
 }
 
+// The verdict as a script reads it.
+std::string_view VerdictCode(const analysis::Stability& stability) {
+  switch (stability.verdict) {
+    case analysis::Verdict::Follows:
+      return "stable";
+    case analysis::Verdict::Unstable:
+      return stability.largestStableStep ? "reduce-step" : "grows";
+    case analysis::Verdict::Damped:
+      return "damps";
+    case analysis::Verdict::Unknown:
+      break;
+  }
+  return "undecided";
+}
+
+// What CompareMethods reads of a run, from a failed run's record.
+RunResult FailedRunSetup(const FailedRun& failed, int width) {
+  RunResult run;
+  run.equation = failed.equation;
+  run.StartSummator = failed.StartSummator;
+  run.Period = failed.Period;
+  run.StepCount = failed.StepCount;
+  run.method = failed.method;
+  run.Width = width;
+  return run;
+}
+
+// One line per method: its command-line name, error, relative error and measured order
+// (%.17g, "nan" where there is none) and the verdict's code.
+std::string CompareCsv(const RunResult& result) {
+  const auto number = [](const std::optional<double>& value) {
+    return value && !std::isnan(*value) ? RoundTripNumber(*value) : std::string("nan");
+  };
+  std::string text = "method,error,relative,order,verdict\n";
+  const auto runs = analysis::CompareMethods(
+      result, {.decimalSeparator = LocaleDecimalSeparator(), .measureOrder = true});
+  for (const analysis::MethodRun& run : runs) {
+    const analysis::RunAnalysis& analysed = run.analysis;
+    const analysis::MeasuredOrder* order =
+        analysed.measuredOrder ? &*analysed.measuredOrder : nullptr;
+    text += std::string(Describe(run.method).name) + ',' +
+            number(analysed.error ? std::optional(analysed.error->absolute) : std::nullopt) + ',' +
+            number(analysed.error ? std::optional(analysed.error->relative) : std::nullopt) + ',' +
+            number(order ? order->order : std::nullopt) + ',' +
+            std::string(VerdictCode(analysed.stability)) + '\n';
+  }
+  return text;
+}
+
 // The whole tool; errors of the family and a failed allocation are left to the caller.
 int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& err) {
   const ParsedArguments parsed = ParseArguments(arguments);
@@ -345,7 +407,18 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   BatchHost host(options, LocaleDecimalSeparator(), err);
   Integrator integrator(table, host);
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
-  if (integrator.Calculate() != RunOutcome::Finished) return kExitFailed;
+  RunOutcome ran = RunOutcome::Refused;
+  try {
+    ran = integrator.Calculate();
+  } catch (const FloatError&) {
+    // The methods are compared on what the failed run was; the error follows, as ever.
+    if (options.compare && integrator.LastFailure()) {
+      out << CompareCsv(FailedRunSetup(*integrator.LastFailure(), host.PictureWidth()));
+      out.flush();
+    }
+    throw;
+  }
+  if (ran != RunOutcome::Finished) return kExitFailed;
 
   const RunResult& result = integrator.LastResult();
   std::optional<analysis::RunAnalysis> analysed;
@@ -359,6 +432,8 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   WriteResults(options, host, result, analysed ? &*analysed : nullptr, out);
   if (options.analysis) {
     out << AnalysisJson(result, *analysed).toStdString();
+  } else if (options.compare) {
+    out << CompareCsv(result);
   } else if (options.csvFile != kStandardOutput) {
     for (const std::string& label : host.Labels()) out << label << '\n';
   }

@@ -541,12 +541,61 @@ TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
   }
 }
 
+// One CSV line per method on the same equation, step and count: y'' = -4y - 0,5y' is smooth
+// enough for every method to show its order; on y'' = -1000y - 1001y' at h = 0,01 the
+// explicit methods overflow, so they have no figures but their verdict, even where the
+// run compared is one of them.
+TEST_F(BatchTool, CompareRunsEveryMethod) {
+  Write("damped.edf", EdfFile({{"0", "-4", "1"}, {"1", "-0,5", "0"}}));
+  Write("stiff.edf", EdfFile({{"0", "-1000", "1"}, {"1", "-1001", "0"}}));
+  struct Expected {
+    const char* name;
+    double order;  // of the damped equation
+    bool finishesStiff;
+  };
+  const Expected methods[] = {{"rectangle", 1, false},
+                              {"trapezoid", 1, false},
+                              {"semi-implicit", 1, false},
+                              {"implicit-trapezoid", 2, true},
+                              {"rk4", 4, false}};
+  for (const char* file : {"damped.edf", "stiff.edf"}) {
+    SCOPED_TRACE(file);
+    const bool stiff = std::string(file) == "stiff.edf";
+    const Result r = Run({file, "--step", "0,01", "--steps", "1000", "--compare"});
+    // The rectangle rule's own run overflows on the stiff equation: the comparison is
+    // printed all the same, then the error is reported.
+    ASSERT_EQ(r.exitCode, stiff ? 1 : 0) << r.err;
+    EXPECT_EQ(r.err, stiff ? "Floating point overflow\n" : "");
+    QStringList lines = QString::fromStdString(r.out).split('\n');
+    ASSERT_EQ(lines.size(), 7) << r.out;  // the header, five methods, the end of the last line
+    EXPECT_EQ(lines[0], "method,error,relative,order,verdict");
+    EXPECT_EQ(lines[6], "");
+    for (int k = 0; k < 5; ++k) {
+      const QStringList fields = lines[k + 1].split(',');
+      ASSERT_EQ(fields.size(), 5) << lines[k + 1].toStdString();
+      EXPECT_EQ(fields[0], methods[k].name);
+      if (stiff && !methods[k].finishesStiff) {
+        EXPECT_EQ(fields.mid(1, 3).join(','), "nan,nan,nan");
+        EXPECT_EQ(fields[4], "reduce-step");
+        continue;
+      }
+      EXPECT_GT(fields[1].toDouble(), 0);
+      EXPECT_EQ(fields[4], "stable");
+      if (!stiff) EXPECT_NEAR(fields[3].toDouble(), methods[k].order, 0.2) << methods[k].name;
+    }
+  }
+}
+
 TEST_F(BatchTool, AnalysisOptionsThatClash) {
   Write("osc.edf", kOscillator);
   for (const auto& [arguments, message] :
        {std::pair{QStringList{"osc.edf", "--exact"}, "Option \"--exact\" needs \"--csv\"."},
         {QStringList{"osc.edf", "--analysis", "--csv", "-"},
-         "Options \"--analysis\" and \"--csv -\" both write to standard output."}}) {
+         "Options \"--analysis\" and \"--csv -\" both write to standard output."},
+        {QStringList{"osc.edf", "--compare", "--analysis"},
+         "Option \"--compare\" and \"--analysis\" both write to standard output."},
+        {QStringList{"osc.edf", "--compare", "--csv", "-"},
+         "Option \"--compare\" and \"--csv -\" both write to standard output."}}) {
     const Result r = Run(arguments);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
