@@ -1,31 +1,36 @@
 #include "analysis/analysis.h"
 
-#include <string>
-
 #include "analysis/measured_order.h"
-#include "analysis/reasons.h"
 
 namespace torvik::analysis {
 
 RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options) {
   RunAnalysis result;
   result.order = run.equation.MaxLvl + 1;
+  if (options.measureOrder) result.measuredOrder.status = OrderStatus::ExactUnavailable;
   if (options.orderLimit > 0 && result.order > options.orderLimit) {
-    const std::string why = "порядок уравнения выше " + std::to_string(options.orderLimit);
-    result.exact.reason = kExactUnavailable + why;
-    result.stability.verdictText = kStabilityUnknown + why;
-    if (options.measureOrder) result.measuredOrder.emplace().reason = kOrderNotMeasured + why;
+    result.exact.status = ExactStatus::OrderLimit;
+    result.exact.orderLimit = options.orderLimit;
+    result.stability.undecided = UndecidedReason::OrderLimit;
+    result.stability.orderLimit = options.orderLimit;
     return result;
   }
-  result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options);
-  if (result.exact.trusted) {
-    result.error = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);
-    if (options.measureOrder) result.measuredOrder = MeasureOrder(run, options);
-  } else if (options.measureOrder) {
-    result.measuredOrder.emplace().reason = result.exact.reason;
+  result.stability = AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
+  ReplayComparison replay(run, run.Period);
+  result.exact = SolveExactly(run.equation, run.Period, run.StepCount, run.Width, options,
+                              &ReplayComparison::Visit, &replay);
+  if (result.exact.Trusted()) {
+    result.envelopeError = EnvelopeError(run.ColumnPeak, result.exact.envelope, run.Width);
+    if (const auto largest = replay.LargestError()) {
+      RunError& error = result.error.emplace();
+      error.absolute = *largest;
+      if (result.exact.largest > 0) error.relative = *largest / result.exact.largest;
+      result.errorStatus = ErrorStatus::Measured;
+    } else {
+      result.errorStatus = ErrorStatus::ReplayOutOfDoubleRange;
+    }
   }
-  result.stability =
-      AnalyseStability(run.equation, run.method, run.Period, options.decimalSeparator);
+  if (options.measureOrder) result.measuredOrder = MeasureOrder(run, result, options);
   return result;
 }
 

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/reasons.h"
-
 namespace torvik::analysis {
 
-std::optional<std::string> EquationProblem(const LoadedEquation& equation, double period) {
-  if (equation.MaxLvl < 0 || equation.MaxLvl > kMaxOrder) return "уравнение не загружено";
+std::optional<ExactStatus> EquationProblem(const LoadedEquation& equation, double period) {
+  if (equation.MaxLvl < 0 || equation.MaxLvl > kMaxOrder) return ExactStatus::NotLoaded;
   const auto levels = equation.MaxLvl + 1;
   const auto finite = [](double v) { return std::isfinite(v); };
   if (!std::all_of(equation.Coef.begin(), equation.Coef.begin() + levels, finite) ||
       !std::all_of(equation.Initial.begin(), equation.Initial.begin() + levels, finite) ||
       !std::isfinite(equation.RightSide) || !std::isfinite(period)) {
-    return kOutOfDoubleRange;
+    return ExactStatus::OutOfDoubleRange;
   }
   return std::nullopt;
 }

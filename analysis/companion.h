@@ -6,8 +6,8 @@
 #include <Eigen/Core>
 #include <cmath>
 #include <optional>
-#include <string>
 
+#include "analysis/analysis.h"
 #include "engine/run_result.h"
 
 namespace torvik::analysis {
@@ -15,8 +15,9 @@ namespace torvik::analysis {
 template <class T>
 using Matrix = Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>;
 
-// Why `equation` with step `period` cannot be analysed (in Russian), or nothing.
-std::optional<std::string> EquationProblem(const LoadedEquation& equation, double period);
+// Why `equation` with step `period` cannot be analysed (NotLoaded or OutOfDoubleRange), or
+// nothing.
+std::optional<ExactStatus> EquationProblem(const LoadedEquation& equation, double period);
 
 // The companion system on the scaled state w_i = y^(i) / 2^(k i), k = ScaleExponent:
 // 2^k is about the size of the roots, so the matrix has entries of comparable size and

@@ -10,8 +10,6 @@
 #include "analysis/columns.h"
 #include "analysis/companion.h"
 #include "analysis/interval_map.h"
-#include "analysis/reasons.h"
-#include "engine/numbers.h"
 
 namespace torvik::analysis {
 
@@ -35,22 +33,51 @@ std::int64_t SampleStride(std::int64_t n, int width, std::int64_t everyStepLimit
   return std::max<std::int64_t>(1, n / (perFullColumn * std::max(width, 1)));
 }
 
+// The solution is linear in the initial values and the right side together: scaled by a
+// power of two (exactly) so that the larger of them is about 1, a right side of 1E300 or an
+// initial value of 1E-320 keeps its exponential and its checks in range. Returns the
+// power.
+int Normalise(LoadedEquation& equation, int k) {
+  double largest = std::fabs(equation.RightSide);
+  for (int i = 0; i <= equation.MaxLvl; ++i)
+    largest = std::max(
+        largest, std::ldexp(std::fabs(equation.Initial[static_cast<std::size_t>(i)]), -k * i));
+  if (largest == 0 || !std::isfinite(largest)) return 0;
+  const int power = -std::ilogb(largest);
+  for (int i = 0; i <= equation.MaxLvl; ++i) {
+    double& value = equation.Initial[static_cast<std::size_t>(i)];
+    value = std::ldexp(value, power);
+  }
+  equation.RightSide = std::ldexp(equation.RightSide, power);
+  return power;
+}
+
 }  // namespace
 
-ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::int32_t stepCount,
-                           int width, const AnalysisOptions& options) {
+ExactSolution SolveExactly(const LoadedEquation& loaded, double period, std::int32_t stepCount,
+                           int width, const AnalysisOptions& options, StepVisitor visit,
+                           void* context, bool withPhase) {
   ExactSolution result;
-  if (const auto problem = EquationProblem(equation, period)) {
-    result.reason = kExactUnavailable + *problem;
+  if (const auto problem = EquationProblem(loaded, period)) {
+    result.status = *problem;
+    return result;
+  }
+  if (stepCount <= 0) {
+    result.status = ExactStatus::NoSteps;
     return result;
   }
   width = std::clamp(width, 0, kClearedColumns);
-  const std::int64_t n = std::max(stepCount, 0);
+  const std::int64_t n = stepCount;
   const std::int64_t stride = SampleStride(n, width, options.everyStepLimit);
   result.stride = stride;
   result.sampled = stride > 1;
 
-  const int k = ScaleExponent(equation);
+  const int k = ScaleExponent(loaded);
+  LoadedEquation equation = loaded;
+  const int power = Normalise(equation, k);
+  // Back to the equation's own size; where that leaves the double range, the check of
+  // finiteness below refuses the solution.
+  const auto unscaled = [power](double v) { return std::ldexp(v, -power); };
   const std::int64_t phaseStride = PhaseStride(n);
   const Eigen::Index block = BlockLength(equation.MaxLvl + 1);
   // Checkpoints are evaluated steps, and phase points too where the steps allow it.
@@ -66,7 +93,7 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
 
   std::vector<double> z = InitialState<double>(equation, k);
   double largest = std::fabs(z[0]);
-  if (n > 0) {
+  {
     BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * stride, block, 1);
     const std::vector<std::int64_t> starts = ColumnStarts(stepCount, width);
     std::size_t column = 0;
@@ -76,6 +103,7 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
       for (const double y : evaluator.Next(z)) {
         // The state itself may run past the last step; only the steps' values count.
         finite = finite && std::isfinite(y);
+        if (visit) visit(context, i, unscaled(y));
         while (starts[column + 1] <= i) ++column;
         double& peak = result.envelope[column];
         if (std::fabs(peak) < std::fabs(y)) peak = y;
@@ -91,12 +119,12 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
   }
 
   // The phase trajectory at the run's phase steps: y and y' of each point by a dot product.
-  {
+  if (withPhase) {
     const bool firstOrder = equation.MaxLvl == 0;
     std::vector<double> w = InitialState<double>(equation, k);
     result.phase.reserve(static_cast<std::size_t>(phasePoints + 1));
     result.phase.push_back({0, w[0], Derivative(equation, k, w[0], firstOrder ? 0 : w[1])});
-    if (n > 0) {
+    {
       const Eigen::Index outputs = firstOrder ? 1 : 2;
       BlockEvaluator evaluator(equation, k, static_cast<long double>(period) * phaseStride, block,
                                outputs);
@@ -142,15 +170,21 @@ ExactSolution SolveExactly(const LoadedEquation& equation, double period, std::i
   }
 
   result.discrepancy = std::max(scale > 0 ? worst / scale : 0, scaleDy > 0 ? worstDy / scaleDy : 0);
+  // Every figure handed on at the equation's own size, each of them finite.
+  result.largest = unscaled(largest);
+  finite = finite && std::isfinite(result.largest);
+  for (double& peak : result.envelope) peak = unscaled(peak);
+  for (PhasePoint& point : result.phase) {
+    point.y = unscaled(point.y);
+    point.dy = unscaled(point.dy);
+    finite = finite && std::isfinite(point.y) && std::isfinite(point.dy);
+  }
   if (!finite) {
-    result.reason = std::string(kExactUnavailable) + kOutOfDoubleRange;
+    result.status = ExactStatus::OutOfDoubleRange;
   } else if (!(result.discrepancy <= kTrustTolerance)) {
-    const char sep = options.decimalSeparator;
-    result.reason = std::string(kExactUnavailable) + "расхождение двойной и расширенной точности " +
-                    FormatGeneral(result.discrepancy, sep) + " больше " +
-                    FormatGeneral(kTrustTolerance, sep);
+    result.status = ExactStatus::Disagreement;
   } else {
-    result.trusted = true;
+    result.status = ExactStatus::Trusted;
     return result;
   }
   // Values that cannot be trusted are not handed on.

@@ -1,8 +1,8 @@
-// The run's measured order of accuracy: the run replayed by the engine's own step at h and
-// at h/2 over 2N steps, each beside the exact solution at the same steps. The order comes
-// from the largest error over the steps, not from the envelopes: where y changes sign
-// inside a column, the signed peak may come from either end, and that choice does not
-// shrink with the step.
+// The run's error and its measured order of accuracy: the run replayed by the engine's own
+// step at h and at h/2 over 2N steps, each beside the exact solution at the same steps. The
+// order comes from the largest error over the steps, not from the envelopes: where y
+// changes sign inside a column, the signed peak may come from either end, and that choice
+// does not shrink with the step.
 
 #include "analysis/measured_order.h"
 
@@ -11,9 +11,6 @@
 #include <limits>
 #include <span>
 #include <vector>
-
-#include "analysis/interval_map.h"
-#include "analysis/reasons.h"
 
 namespace torvik::analysis {
 
@@ -34,27 +31,19 @@ bool RunReplay::Step(double period) {
   return std::isfinite(state_.summator);
 }
 
-namespace {
-
-// Largest |y_run - y_exact| over the steps of the run replayed at `period`.
-std::optional<double> LargestStepError(const RunResult& run, double period, std::int32_t steps) {
-  RunReplay replay(run);
-  const int k = ScaleExponent(run.equation);
-  BlockEvaluator exact(run.equation, k, period, BlockLength(run.equation.MaxLvl + 1), 1);
-  std::vector<double> z = InitialState<double>(run.equation, k);
-  double worst = 0;
-  std::int32_t i = 1;
-  while (i <= steps) {
-    for (const double y : exact.Next(z)) {
-      if (!replay.Step(period) || !std::isfinite(y)) return std::nullopt;
-      worst = std::max(worst, std::fabs(replay.Y() - y));
-      if (++i > steps) break;
-    }
+void ReplayComparison::Visit(void* self, std::int64_t step, double exact) {
+  auto& c = *static_cast<ReplayComparison*>(self);
+  while (c.finite_ && c.step_ < step) {
+    c.finite_ = c.replay_.Step(c.period_);
+    ++c.step_;
   }
-  return worst;
+  if (c.finite_) c.worst_ = std::max(c.worst_, std::fabs(c.replay_.Y() - exact));
 }
 
-}  // namespace
+std::optional<double> ReplayComparison::LargestError() const {
+  if (!finite_) return std::nullopt;
+  return worst_;
+}
 
 RunError EnvelopeError(const std::array<double, kLevelCount>& run,
                        const std::array<double, kLevelCount>& exact, int width) {
@@ -66,39 +55,52 @@ RunError EnvelopeError(const std::array<double, kLevelCount>& run,
     error.absolute = std::max(error.absolute, std::fabs(run[k] - exact[k]));
     largest = std::max(largest, std::fabs(exact[k]));
   }
-  error.relative = largest > 0           ? error.absolute / largest
-                   : error.absolute == 0 ? 0
-                                         : std::numeric_limits<double>::infinity();
+  if (largest > 0) error.relative = error.absolute / largest;
   return error;
 }
 
-MeasuredOrder MeasureOrder(const RunResult& run, const AnalysisOptions& options) {
+MeasuredOrder MeasureOrder(const RunResult& run, const RunAnalysis& analysis,
+                           const AnalysisOptions& options) {
   MeasuredOrder result;
+  const auto fail = [&result](OrderStatus status) {
+    result.status = status;
+    return result;
+  };
+  if (analysis.exact.status == ExactStatus::NoSteps) return fail(OrderStatus::NoSteps);
+  if (!analysis.exact.Trusted()) return fail(OrderStatus::ExactUnavailable);
+  if (analysis.errorStatus != ErrorStatus::Measured) {
+    return fail(OrderStatus::ReplayOutOfDoubleRange);
+  }
+  result.errorStep = analysis.error->absolute;
+  // An unstable step measures how fast the method grows, not how accurate it is.
+  if (analysis.stability.verdict == Verdict::ReduceStep ||
+      analysis.stability.verdict == Verdict::Grows) {
+    return fail(OrderStatus::UnstableStep);
+  }
   const std::int64_t doubled = 2 * std::int64_t{run.StepCount};
-  if (run.StepCount <= 0 || doubled > std::numeric_limits<std::int32_t>::max()) {
-    result.reason = std::string(kOrderNotMeasured) + "число шагов вне 1..1073741823";
-    return result;
+  if (doubled > std::numeric_limits<std::int32_t>::max()) {
+    return fail(OrderStatus::StepCountOutOfRange);
   }
-  const auto steps = static_cast<std::int32_t>(doubled);
   const double half = run.Period / 2;
-  const ExactSolution exact = SolveExactly(run.equation, half, steps, run.Width, options);
-  if (!exact.trusted) {
-    result.reason = std::string(kOrderNotMeasured) + exact.reason;
-    return result;
+  ReplayComparison replay(run, half);
+  const ExactSolution exact =
+      SolveExactly(run.equation, half, static_cast<std::int32_t>(doubled), run.Width, options,
+                   &ReplayComparison::Visit, &replay, false);
+  if (!exact.Trusted()) {
+    result.halfStepExact = exact.status;
+    result.halfStepDiscrepancy = exact.discrepancy;
+    return fail(OrderStatus::ExactUnavailable);
   }
-  const auto error = LargestStepError(run, run.Period, run.StepCount);
-  const auto errorHalf = LargestStepError(run, half, steps);
-  if (!error || !errorHalf) {
-    result.reason = std::string(kOrderNotMeasured) + kOutOfDoubleRange;
-    return result;
-  }
-  result.errorStep = *error;
-  result.errorHalfStep = *errorHalf;
-  if (*error == 0 || *errorHalf == 0) {
-    result.reason = std::string(kOrderNotMeasured) + "ошибка счёта равна нулю";
-    return result;
-  }
-  result.order = std::log2(*error / *errorHalf);
+  result.errorHalfStep = replay.LargestError();
+  if (!result.errorHalfStep) return fail(OrderStatus::ReplayOutOfDoubleRange);
+  const double error = *result.errorStep;
+  const double errorHalf = *result.errorHalfStep;
+  if (error == 0 || errorHalf == 0) return fail(OrderStatus::ZeroError);
+  const double largest = analysis.exact.largest;
+  const double ulp = std::nextafter(largest, HUGE_VAL) - largest;
+  if (std::max(error, errorHalf) < kRoundingUlps * ulp) return fail(OrderStatus::RoundingLevel);
+  result.order = std::log2(error / errorHalf);
+  result.status = OrderStatus::Measured;
   return result;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The run's error against the exact envelope, and its order measured by a rerun.
+// The run's error: its replay against the exact solution step by step, and the envelopes'
+// difference; and its order, measured by a replay at h/2.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -29,11 +32,30 @@ class RunReplay {
   ChainState state_;
 };
 
-// Columns 1..width.
+// The run replayed at `period` beside the exact solution's evaluated steps, as SolveExactly
+// visits them: the largest |y_run - y_exact| at those steps.
+class ReplayComparison {
+ public:
+  ReplayComparison(const RunResult& run, double period) : replay_(run), period_(period) {}
+  static void Visit(void* self, std::int64_t step, double exact);
+  // Nothing once the replay has left the double range.
+  std::optional<double> LargestError() const;
+
+ private:
+  RunReplay replay_;
+  double period_;
+  std::int64_t step_ = 0;
+  bool finite_ = true;
+  double worst_ = 0;
+};
+
+// Columns 1..width, relative to the exact envelope's largest magnitude.
 RunError EnvelopeError(const std::array<double, kLevelCount>& run,
                        const std::array<double, kLevelCount>& exact, int width);
 
-// The run and its rerun at h/2 and 2N steps, replayed from the run's start.
-MeasuredOrder MeasureOrder(const RunResult& run, const AnalysisOptions& options);
+// The measured order from the run's error at h (in `analysis`, with its exact solution and
+// verdict) and the run replayed at h/2 over 2N steps against the exact solution there.
+MeasuredOrder MeasureOrder(const RunResult& run, const RunAnalysis& analysis,
+                           const AnalysisOptions& options);
 
 }  // namespace torvik::analysis

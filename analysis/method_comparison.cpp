@@ -89,7 +89,7 @@ std::vector<MethodRun> CompareMethods(const RunResult& setup, const AnalysisOpti
     } else {
       entry.analysis.order = setup.equation.MaxLvl + 1;
       entry.analysis.stability =
-          AnalyseStability(setup.equation, info.method, setup.Period, options.decimalSeparator);
+          AnalyseStability(setup.equation, info.method, setup.Period, setup.StepCount);
     }
   }
   return runs;

@@ -2,17 +2,16 @@
 // side is 0, so applying AdvanceChain to each unit state gives the columns of M(h): the
 // analysis follows the engine's rules, first-step memory and summator included.
 
-#include <Eigen/Eigenvalues>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <limits>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/companion.h"
-#include "analysis/reasons.h"
+#include "analysis/spectrum.h"
 #include "engine/chain_step.h"
-#include "engine/numbers.h"
 
 namespace torvik::analysis {
 
@@ -20,6 +19,8 @@ namespace {
 
 constexpr int kBracketHalvings = 60;
 constexpr double kBisectionWidth = 1e-5;  // relative, well inside 3 significant digits
+// Steps of the powers' check of the spectral radius.
+constexpr std::int64_t kPowerIterations = 8192;
 
 // The carried state as one vector, as the method's table entry lays it out:
 // LvlValue[0..MaxLvl], then LvlPrev[0..MaxLvl] where it is carried, then the summator
@@ -50,26 +51,26 @@ Eigen::MatrixXd StepMatrix(const LoadedEquation& equation, Method method, double
   return map;
 }
 
-double SpectralRadius(const Eigen::MatrixXd& map) {
-  if (!map.allFinite()) return std::numeric_limits<double>::quiet_NaN();
-  const Eigen::EigenSolver<Eigen::MatrixXd> solver(map, false);
-  if (solver.info() != Eigen::Success) return std::numeric_limits<double>::quiet_NaN();
-  return solver.eigenvalues().cwiseAbs().maxCoeff();
-}
-
-double TrueGrowth(const std::vector<std::complex<double>>& roots, double period) {
+double TrueGrowth(const std::vector<Root>& roots, double period) {
   double growth = 0;
-  for (const std::complex<double>& root : roots) {
-    const double re = std::fabs(root.real()) < kAxisTolerance ? 0 : root.real();
+  for (const Root& root : roots) {
+    const double re = std::fabs(root.value.real()) < kAxisTolerance ? 0 : root.value.real();
     growth = std::max(growth, std::exp(re * period));
   }
   return growth;
 }
 
-// A positive value to three significant digits, to the nearest or downwards.
+// A positive value to three significant digits, to the nearest or downwards, as the
+// double nearest that decimal (0.00189, not 189 * 1e-5 = 0.0018900000000000001).
 double ThreeSignificantDigits(double value, bool down) {
-  const double unit = std::pow(10.0, std::floor(std::log10(value)) - 2);
-  return (down ? std::floor(value / unit) : std::round(value / unit)) * unit;
+  const int exponent = static_cast<int>(std::floor(std::log10(value))) - 2;
+  const double unit = std::pow(10.0, exponent);
+  const double digits = down ? std::floor(value / unit) : std::round(value / unit);
+  const std::string decimal =
+      std::to_string(static_cast<long long>(digits)) + "e" + std::to_string(exponent);
+  double nearest = value;
+  std::from_chars(decimal.data(), decimal.data() + decimal.size(), nearest);
+  return nearest;
 }
 
 // The step where rho(M(h)) = 1 below `unstable` (where rho > 1): a stable step is found by
@@ -102,54 +103,61 @@ Verdict ClassifyStep(double trueGrowth, double spectralRadius) {
   const double rho = spectralRadius;
   // Growing faster than the solution counts only where the method grows at all, and
   // decaying faster only where the solution does not decay.
-  if (rho > g * (1 + kGrowthTolerance) && rho > 1 + kGrowthTolerance) return Verdict::Unstable;
+  if (rho > g * (1 + kGrowthTolerance) && rho > 1 + kGrowthTolerance) return Verdict::Grows;
   if (rho < g * (1 - kGrowthTolerance) && rho < 1 - kGrowthTolerance && g >= 1 - kGrowthTolerance) {
-    return Verdict::Damped;
+    return Verdict::Damps;
   }
-  return Verdict::Follows;
+  return Verdict::Stable;
 }
 
 double StepSpectralRadius(const LoadedEquation& equation, Method method, double period) {
-  return SpectralRadius(StepMatrix(equation, method, period));
+  return LargestModulus(ClusteredEigenvalues(StepMatrix(equation, method, period)));
 }
 
 Stability AnalyseStability(const LoadedEquation& equation, Method method, double period,
-                           char decimalSeparator) {
+                           std::int32_t stepCount) {
   Stability result;
   if (const auto problem = EquationProblem(equation, period)) {
-    result.verdictText = kStabilityUnknown + *problem;
+    result.undecided = *problem == ExactStatus::NotLoaded ? UndecidedReason::NotLoaded
+                                                          : UndecidedReason::OutOfDoubleRange;
     return result;
   }
-  const Eigen::EigenSolver<Eigen::MatrixXd> roots(
-      CompanionMatrix<double>(equation, ScaleExponent(equation)), false);
-  if (roots.info() == Eigen::Success) {
-    for (const auto& root : roots.eigenvalues()) result.roots.push_back(root);
-  }
+  result.undecided = UndecidedReason::OutOfDoubleRange;
+  result.roots = ClusteredEigenvalues(CompanionMatrix<double>(equation, ScaleExponent(equation)));
   result.trueGrowth = TrueGrowth(result.roots, period);
-  result.spectralRadius = StepSpectralRadius(equation, method, period);
+  const Eigen::MatrixXd map = StepMatrix(equation, method, period);
+  const std::vector<Root> eigenvalues = ClusteredEigenvalues(map);
+  result.spectralRadius = LargestModulus(eigenvalues);
+  result.powerSpectralRadius = PowerSpectralRadius(map, kPowerIterations);
+  result.transientGrowth = LargestPowerNorm(map, stepCount, result.spectralRadius < 1);
   const double g = result.trueGrowth;
   const double rho = result.spectralRadius;
-  if (result.roots.empty() || !std::isfinite(g) || !std::isfinite(rho)) {
-    result.verdictText = std::string(kStabilityUnknown) + kOutOfDoubleRange;
+  const double power = result.powerSpectralRadius;
+  if (result.roots.empty() || !std::isfinite(g) || !std::isfinite(rho) || !std::isfinite(power))
+    return result;
+
+  // The two radii agree within the largest eigenvalue's spread and what its multiplicity
+  // leaves of the powers' convergence; else nothing is claimed.
+  const Root* largest = &eigenvalues.front();
+  for (const Root& root : eigenvalues)
+    if (std::abs(root.value) > std::abs(largest->value)) largest = &root;
+  const double tolerance = kGrowthTolerance + (rho > 0 ? largest->spread / rho : 0) +
+                           (2.0 * largest->multiplicity + 8) / (kPowerIterations / 2);
+  result.verdict = ClassifyStep(g, rho);
+  if (!(std::fabs(std::log(power / rho)) <= tolerance) && (rho > 0 || power > 0)) {
+    result.verdict = Verdict::Undecided;
+    result.undecided = UndecidedReason::EstimatesDisagree;
     return result;
   }
-
-  result.verdict = ClassifyStep(g, rho);
-  if (result.verdict == Verdict::Unstable) {
-    const bool decaying = std::all_of(result.roots.begin(), result.roots.end(),
-                                      [](auto root) { return root.real() <= -kAxisTolerance; });
+  result.undecided = UndecidedReason::None;
+  if (result.verdict == Verdict::Grows) {
+    const bool decaying =
+        std::all_of(result.roots.begin(), result.roots.end(),
+                    [](const Root& root) { return root.value.real() <= -kAxisTolerance; });
     if (decaying && period > 0) {
       result.largestStableStep = LargestStableStep(equation, method, period);
     }
-    result.verdictText =
-        result.largestStableStep
-            ? "Численная неустойчивость: уменьшите шаг до h < " +
-                  FormatGeneral(*result.largestStableStep, decimalSeparator)
-            : std::string("Численная неустойчивость: метод растёт быстрее решения");
-  } else if (result.verdict == Verdict::Damped) {
-    result.verdictText = "Численное затухание: метод затухает, а решение нет";
-  } else {
-    result.verdictText = "Шаг устойчив";
+    if (result.largestStableStep) result.verdict = Verdict::ReduceStep;
   }
   return result;
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/view_analysis.h"
+#include "analysis_texts/analysis_texts.h"
 #include "app/view_data.h"
 #include "engine/numbers.h"
 
@@ -11,6 +11,10 @@ namespace torvik::app {
 namespace {
 
 const QString kNone = QStringLiteral("—");
+
+QString Brief(double value, char decimalSeparator) {
+  return QString::fromStdString(analysis_texts::FormatSignificant(value, 3, decimalSeparator));
+}
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -38,24 +42,22 @@ std::vector<ComparisonRow> ComparisonRows(const std::vector<analysis::MethodRun>
     ComparisonRow& row = rows.emplace_back();
     row.method = MethodName(run.method);
     row.error = row.relative = row.order = kNone;
-    row.verdict = FromUtf8(analysed.stability.verdictText);
+    row.verdict = FromUtf8(analysis_texts::VerdictText(analysed.stability, decimalSeparator));
     if (run.failure) {
       row.error = FailureText(*run.failure, decimalSeparator);
       continue;
     }
     if (analysed.error) {
-      row.error = BriefNumber(analysed.error->absolute, decimalSeparator);
-      if (std::isfinite(analysed.error->relative))
-        row.relative = BriefNumber(100 * analysed.error->relative, decimalSeparator) + " %";
+      row.error = Brief(analysed.error->absolute, decimalSeparator);
+      if (analysed.error->relative)
+        row.relative = Brief(100 * *analysed.error->relative, decimalSeparator) + " %";
     } else {
-      row.why = FromUtf8(analysed.exact.reason);
+      row.why = FromUtf8(analysis_texts::ErrorText(analysed, decimalSeparator));
     }
-    if (analysed.measuredOrder) {
-      if (analysed.measuredOrder->order)
-        row.order = BriefNumber(*analysed.measuredOrder->order, decimalSeparator);
-      else if (row.why.isEmpty())
-        row.why = FromUtf8(analysed.measuredOrder->reason);
-    }
+    if (analysed.measuredOrder.order)
+      row.order = Brief(*analysed.measuredOrder.order, decimalSeparator);
+    else if (row.why.isEmpty())
+      row.why = FromUtf8(analysis_texts::OrderText(analysed, decimalSeparator));
   }
   return rows;
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/companion.h"
+#include "analysis_texts/analysis_texts.h"
 
 namespace torvik::app {
 
@@ -49,13 +50,20 @@ StabilityCurves ComputeStabilityCurves(const RunResult& run, int orderLimit, int
   const double h = run.Period;
   result.step = h;
   const int order = equation.MaxLvl + 1;
+  // Why the analysis itself would not decide, in its own words.
+  analysis::Stability undecided;
+  undecided.undecided = analysis::UndecidedReason::None;
+  undecided.orderLimit = orderLimit;
   if (orderLimit > 0 && order > orderLimit) {
-    result.problem =
-        QStringLiteral("Устойчивость не определена: порядок уравнения выше %1").arg(orderLimit);
-    return result;
+    undecided.undecided = analysis::UndecidedReason::OrderLimit;
+  } else if (const auto problem = analysis::EquationProblem(equation, h)) {
+    undecided.undecided = *problem == analysis::ExactStatus::NotLoaded
+                              ? analysis::UndecidedReason::NotLoaded
+                              : analysis::UndecidedReason::OutOfDoubleRange;
   }
-  if (const auto problem = analysis::EquationProblem(equation, h)) {
-    result.problem = QStringLiteral("Устойчивость не определена: ") + FromUtf8(*problem);
+  if (undecided.undecided != analysis::UndecidedReason::None) {
+    // No figure in these texts but whole numbers, which have no separator.
+    result.problem = FromUtf8(analysis_texts::VerdictText(undecided, ','));
     return result;
   }
   if (!(h > 0)) {
@@ -72,8 +80,8 @@ StabilityCurves ComputeStabilityCurves(const RunResult& run, int orderLimit, int
     if (!haveRoots && !stability.roots.empty()) {
       haveRoots = true;
       result.trueRate = -std::numeric_limits<double>::infinity();
-      for (const auto& root : stability.roots)
-        result.trueRate = std::max(result.trueRate, root.real());
+      for (const analysis::Root& root : stability.roots)
+        result.trueRate = std::max(result.trueRate, root.value.real());
     }
     StabilityCurve curve;
     curve.method = method;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "analysis_texts/analysis_texts.h"
 #include "engine/errors.h"
 #include "engine/numbers.h"
 
@@ -30,12 +31,12 @@ QString FromUtf8(const std::string& text) {
 ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
   ViewAnalysis view;
   analysis::AnalysisOptions options;
-  options.decimalSeparator = decimalSeparator;
   options.orderLimit = kViewOrderLimit;
   const analysis::RunAnalysis result = analysis::AnalyseRun(run, options);
-  const QString verdict = FromUtf8(result.stability.verdictText);
-  if (!result.exact.trusted || !result.error) {
-    view.line = FromUtf8(result.exact.reason) + QStringLiteral(". ") + verdict;
+  const QString verdict = FromUtf8(analysis_texts::VerdictText(result.stability, decimalSeparator));
+  if (!result.exact.Trusted()) {
+    view.line = FromUtf8(analysis_texts::ExactText(result.exact, decimalSeparator)) +
+                QStringLiteral(". ") + verdict;
     return view;
   }
   const int width = std::clamp(run.Width, 0, kLevelCount - 1);
@@ -44,22 +45,19 @@ ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
   view.exactPhase.reserve(result.exact.phase.size());
   for (const PhasePoint& p : result.exact.phase) view.exactPhase.emplace_back(p.y, p.dy);
 
+  if (!result.error) {
+    view.line = FromUtf8(analysis_texts::ErrorText(result, decimalSeparator)) +
+                QStringLiteral(". ") + verdict;
+    return view;
+  }
   QString error =
       QStringLiteral("Наибольшая ошибка %1").arg(Brief(result.error->absolute, decimalSeparator));
-  if (std::isfinite(result.error->relative))
-    error += QStringLiteral(" (%1 %)").arg(Brief(100 * result.error->relative, decimalSeparator));
+  if (result.error->relative)
+    error += QStringLiteral(" (%1 %)").arg(Brief(100 * *result.error->relative, decimalSeparator));
   if (result.exact.sampled)
     error += QStringLiteral(", точное решение по каждому %1-му шагу").arg(result.exact.stride);
   view.line = error + QStringLiteral(". ") + verdict;
   return view;
-}
-
-}  // namespace torvik::app
-
-namespace torvik::app {
-
-QString BriefNumber(double value, char decimalSeparator) {
-  return Brief(value, decimalSeparator);
 }
 
 }  // namespace torvik::app

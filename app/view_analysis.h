@@ -23,7 +23,4 @@ inline constexpr std::int32_t kViewOrderLimit = 100;
 
 ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator);
 
-// Three significant digits, which are what a reader compares, in the general format.
-QString BriefNumber(double value, char decimalSeparator);
-
 }  // namespace torvik::app

@@ -249,8 +249,7 @@ void TViewWindow::StartComparison() {
     return;
   }
   AddNote(chart, QStringLiteral("Методы считаются…"));
-  const torvik::analysis::AnalysisOptions options{.decimalSeparator = decimalSeparator_,
-                                                  .measureOrder = true,
+  const torvik::analysis::AnalysisOptions options{.measureOrder = true,
                                                   .orderLimit = app::kViewOrderLimit};
   comparison_.setFuture(QtConcurrent::run([run, options] {
     try {
@@ -281,7 +280,7 @@ void TViewWindow::FillComparison(const std::vector<torvik::analysis::MethodRun>&
     AddSeries(chart, app::MethodName(entry.method),
               QPen(kRunColours[static_cast<std::size_t>(entry.method) % kRunColours.size()], 2),
               points);
-    if (exact.empty() && entry.analysis.exact.trusted) {
+    if (exact.empty() && entry.analysis.exact.Trusted()) {
       const auto& envelope = entry.analysis.exact.envelope;
       const int width = std::clamp(run.Width, 0, torvik::kLevelCount - 1);
       exact = app::ColumnPoints(

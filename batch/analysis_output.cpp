@@ -4,6 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis_texts/analysis_texts.h"
 
 #include "equations/locale_numbers.h"
 #include "plot/equation_title.h"
@@ -12,54 +17,91 @@ namespace torvik::batch {
 
 namespace {
 
-// JSON has no infinity: a figure that is not finite is null.
+using analysis_texts::Code;
+
+// JSON has no infinity: a figure that is not finite, or that is missing, is null.
 QJsonValue Number(double value) {
   return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
 }
+QJsonValue Number(const std::optional<double>& value) {
+  return value ? Number(*value) : QJsonValue(QJsonValue::Null);
+}
 
-QJsonObject ExactObject(const analysis::ExactSolution& exact) {
-  QJsonObject object{{"trusted", exact.trusted},
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonObject ExactObject(const analysis::ExactSolution& exact, char separator) {
+  QJsonObject object{{"trusted", exact.Trusted()},
                      {"sampled", exact.sampled},
                      {"stride", static_cast<double>(exact.stride)},
                      {"discrepancy", Number(exact.discrepancy)}};
-  if (!exact.trusted) object["reason"] = QString::fromStdString(exact.reason);
+  if (!exact.Trusted()) {
+    object["reasonCode"] = Text(Code(exact.status));
+    object["reason"] = Text(analysis_texts::ExactText(exact, separator));
+  }
   return object;
 }
 
-QJsonObject StabilityObject(const analysis::Stability& stability) {
-  QJsonArray roots;
-  for (const std::complex<double>& root : stability.roots)
-    roots.append(QJsonObject{{"re", Number(root.real())}, {"im", Number(root.imag())}});
-  QJsonObject object{{"roots", roots},
+QJsonArray RootArray(const std::vector<analysis::Root>& roots) {
+  QJsonArray array;
+  for (const analysis::Root& root : roots) {
+    array.append(QJsonObject{{"re", Number(root.value.real())},
+                             {"im", Number(root.value.imag())},
+                             {"multiplicity", root.multiplicity}});
+  }
+  return array;
+}
+
+QJsonObject StabilityObject(const analysis::Stability& stability, char separator) {
+  QJsonObject object{{"roots", RootArray(stability.roots)},
                      {"trueGrowth", Number(stability.trueGrowth)},
                      {"spectralRadius", Number(stability.spectralRadius)},
-                     {"verdict", QString::fromStdString(stability.verdictText)}};
+                     {"powerSpectralRadius", Number(stability.powerSpectralRadius)},
+                     {"transientGrowth", Number(stability.transientGrowth)},
+                     {"verdictCode", Text(Code(stability.verdict))},
+                     {"verdict", Text(analysis_texts::VerdictText(stability, separator))}};
+  if (stability.verdict == analysis::Verdict::Undecided)
+    object["undecidedCode"] = Text(Code(stability.undecided));
   if (stability.largestStableStep) object["largestStableStep"] = *stability.largestStableStep;
   return object;
 }
 
+QJsonObject ErrorObject(const analysis::RunError& error) {
+  return {{"absolute", Number(error.absolute)}, {"relative", Number(error.relative)}};
+}
+
 }  // namespace
 
-QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis) {
-  QJsonObject run{{"order", analysis.order},
+QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis,
+                        char separator) {
+  QJsonObject run{{"outcome", "finished"},
+                  {"order", analysis.order},
                   {"method", QString::fromStdString(std::string(Describe(result.method).name))},
                   {"step", result.Period},
                   {"steps", result.StepCount}};
   QJsonObject document{{"run", run},
                        {"trustedOrder", analysis::kTrustedOrder},
-                       {"exact", ExactObject(analysis.exact)},
-                       {"stability", StabilityObject(analysis.stability)}};
-  document["equation"] = plot::EquationTitle(result.equation, equations::LocaleDecimalSeparator());
+                       {"exact", ExactObject(analysis.exact, separator)},
+                       {"stability", StabilityObject(analysis.stability, separator)}};
+  document["equation"] = plot::EquationTitle(result.equation, separator);
   if (analysis.error) {
-    document["error"] = QJsonObject{{"absolute", Number(analysis.error->absolute)},
-                                    {"relative", Number(analysis.error->relative)}};
+    document["error"] = ErrorObject(*analysis.error);
+  } else if (analysis.exact.Trusted()) {
+    document["error"] = QJsonValue::Null;
+    document["errorReasonCode"] = Text(Code(analysis.errorStatus));
+    document["errorReason"] = Text(analysis_texts::ErrorText(analysis, separator));
   }
-  if (analysis.measuredOrder) {
-    const analysis::MeasuredOrder& measured = *analysis.measuredOrder;
-    QJsonObject order{{"order", measured.order ? Number(*measured.order) : QJsonValue()},
+  if (analysis.envelopeError) document["envelopeError"] = ErrorObject(*analysis.envelopeError);
+  const analysis::MeasuredOrder& measured = analysis.measuredOrder;
+  if (measured.status != analysis::OrderStatus::NotAsked) {
+    QJsonObject order{{"order", Number(measured.order)},
                       {"errorStep", Number(measured.errorStep)},
                       {"errorHalfStep", Number(measured.errorHalfStep)}};
-    if (!measured.order) order["reason"] = QString::fromStdString(measured.reason);
+    if (!measured.order) {
+      order["reasonCode"] = Text(Code(measured.status));
+      order["reason"] = Text(analysis_texts::OrderText(analysis, separator));
+    }
     document["measuredOrder"] = order;
   }
   return QJsonDocument(document).toJson(QJsonDocument::Indented);

@@ -8,7 +8,8 @@
 
 namespace torvik::batch {
 
-// One JSON document, indented, ending in a line break.
-QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis);
+// One JSON document, indented, ending in a line break; its texts with `separator`.
+QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis,
+                        char separator);
 
 }  // namespace torvik::batch

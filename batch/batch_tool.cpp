@@ -14,6 +14,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/method_comparison.h"
+#include "analysis_texts/analysis_texts.h"
 #include "batch/analysis_output.h"
 #include "engine/errors.h"
 #include "engine/integrator.h"
@@ -114,8 +115,10 @@ std::string CsvText(const RunResult& result, const analysis::RunAnalysis* exact)
   }
   text += "yrange," + RoundTripNumber(result.YRange) + "\n";
   if (exact) {
-    text += "error," + RoundTripNumber(exact->error->absolute) + "," +
-            RoundTripNumber(exact->error->relative) + "\n";
+    // The envelopes' difference; no relative figure where the exact envelope is all 0.
+    const analysis::RunError& error = *exact->envelopeError;
+    text += "error," + RoundTripNumber(error.absolute) + "," +
+            (error.relative ? RoundTripNumber(*error.relative) : std::string("nan")) + "\n";
   }
   return text;
 }
@@ -221,6 +224,7 @@ QString UsageText() {
   return QStringLiteral(
              "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method NAME]\n"
              "                    [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]\n"
+             "                    [--order-limit N]\n"
              "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
@@ -235,6 +239,7 @@ QString UsageText() {
              "  --compare        run every method on the same equation, step and count and\n"
              "                   print method,error,relative,order,verdict as CSV, in place\n"
              "                   of the labels\n"
+             "  --order-limit N  analyse equations up to order N only (default 100, 0: any)\n"
              "  --help           show this text\n"
              "  --               end of the options: the next argument is FILE.edf\n")
       .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())),
@@ -274,7 +279,8 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       value = name.mid(eq + 1);
       name.truncate(eq);
     }
-    if (name != "step" && name != "steps" && name != "method" && name != "csv" && name != "bmp") {
+    if (name != "step" && name != "steps" && name != "method" && name != "csv" && name != "bmp" &&
+        name != "order-limit") {
       parsed.error = QStringLiteral("Unknown option \"%1\".").arg(Echoed(argument));
       return parsed;
     }
@@ -297,6 +303,17 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
         return parsed;
       }
       options.method = *method;
+    } else if (name == "order-limit") {
+      bool number = false;
+      const int limit = value->toInt(&number);
+      if (!number || limit < 0) {
+        parsed.error = QStringLiteral(
+                           "Option \"--order-limit\" needs a whole number 0 or above, "
+                           "not \"%1\".")
+                           .arg(Echoed(*value));
+        return parsed;
+      }
+      options.orderLimit = limit;
     } else if (name == "csv") {
       options.csvFile = *value;
     } else {
@@ -323,23 +340,8 @@ namespace {
 
 // --exact needs only the exact envelope; --analysis also measures the order.
 analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptions& options) {
-  return analysis::AnalyseRun(
-      result, {.decimalSeparator = LocaleDecimalSeparator(), .measureOrder = options.analysis});
-}
-
-// The verdict as a script reads it.
-std::string_view VerdictCode(const analysis::Stability& stability) {
-  switch (stability.verdict) {
-    case analysis::Verdict::Follows:
-      return "stable";
-    case analysis::Verdict::Unstable:
-      return stability.largestStableStep ? "reduce-step" : "grows";
-    case analysis::Verdict::Damped:
-      return "damps";
-    case analysis::Verdict::Unknown:
-      break;
-  }
-  return "undecided";
+  return analysis::AnalyseRun(result,
+                              {.measureOrder = options.analysis, .orderLimit = options.orderLimit});
 }
 
 // What CompareMethods reads of a run, from a failed run's record.
@@ -356,22 +358,21 @@ RunResult FailedRunSetup(const FailedRun& failed, int width) {
 
 // One line per method: its command-line name, error, relative error and measured order
 // (%.17g, "nan" where there is none) and the verdict's code.
-std::string CompareCsv(const RunResult& result) {
+std::string CompareCsv(const RunResult& result, const BatchOptions& options) {
   const auto number = [](const std::optional<double>& value) {
     return value && !std::isnan(*value) ? RoundTripNumber(*value) : std::string("nan");
   };
   std::string text = "method,error,relative,order,verdict\n";
-  const auto runs = analysis::CompareMethods(
-      result, {.decimalSeparator = LocaleDecimalSeparator(), .measureOrder = true});
+  const auto runs =
+      analysis::CompareMethods(result, {.measureOrder = true, .orderLimit = options.orderLimit});
   for (const analysis::MethodRun& run : runs) {
     const analysis::RunAnalysis& analysed = run.analysis;
-    const analysis::MeasuredOrder* order =
-        analysed.measuredOrder ? &*analysed.measuredOrder : nullptr;
+    const auto& error = analysed.error;
     text += std::string(Describe(run.method).name) + ',' +
-            number(analysed.error ? std::optional(analysed.error->absolute) : std::nullopt) + ',' +
-            number(analysed.error ? std::optional(analysed.error->relative) : std::nullopt) + ',' +
-            number(order ? order->order : std::nullopt) + ',' +
-            std::string(VerdictCode(analysed.stability)) + '\n';
+            number(error ? std::optional(error->absolute) : std::nullopt) + ',' +
+            number(error ? error->relative : std::nullopt) + ',' +
+            number(analysed.measuredOrder.order) + ',' +
+            std::string(analysis_texts::Code(analysed.stability.verdict)) + '\n';
   }
   return text;
 }
@@ -413,7 +414,7 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   } catch (const FloatError&) {
     // The methods are compared on what the failed run was; the error follows, as ever.
     if (options.compare && integrator.LastFailure()) {
-      out << CompareCsv(FailedRunSetup(*integrator.LastFailure(), host.PictureWidth()));
+      out << CompareCsv(FailedRunSetup(*integrator.LastFailure(), host.PictureWidth()), options);
       out.flush();
     }
     throw;
@@ -424,16 +425,16 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   std::optional<analysis::RunAnalysis> analysed;
   if (options.exact || options.analysis) {
     analysed = AnalyseForOutput(result, options);
-    if (options.exact && !analysed->exact.trusted) {
-      Report(err, analysed->exact.reason);
+    if (options.exact && !analysed->exact.Trusted()) {
+      Report(err, analysis_texts::ExactText(analysed->exact, LocaleDecimalSeparator()));
       return kExitFailed;
     }
   }
   WriteResults(options, host, result, analysed ? &*analysed : nullptr, out);
   if (options.analysis) {
-    out << AnalysisJson(result, *analysed).toStdString();
+    out << AnalysisJson(result, *analysed, LocaleDecimalSeparator()).toStdString();
   } else if (options.compare) {
-    out << CompareCsv(result);
+    out << CompareCsv(result, options);
   } else if (options.csvFile != kStandardOutput) {
     for (const std::string& label : host.Labels()) out << label << '\n';
   }

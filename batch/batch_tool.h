@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct BatchOptions {
   bool exact = false;                 // the CSV gets the exact envelope and the error
   bool analysis = false;              // the analysis as JSON, in place of the labels
   bool compare = false;               // every method's figures as CSV, in place of the labels
+  std::int32_t orderLimit = 100;      // the view window's: above it nothing is analysed
   bool help = false;
 };
 

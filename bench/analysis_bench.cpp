@@ -38,7 +38,7 @@ void BM_ExactEnvelope(benchmark::State& bench, int order) {
   }
   const analysis::ExactSolution exact =
       analysis::SolveExactly(run.equation, run.Period, run.StepCount, run.Width);
-  bench.counters["trusted"] = exact.trusted;
+  bench.counters["trusted"] = exact.Trusted();
   bench.counters["discrepancy"] = exact.discrepancy;
 }
 

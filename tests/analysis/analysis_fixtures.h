@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/integrator.h"
 #include "engine/run_result.h"
@@ -36,6 +38,28 @@ inline std::array<double, kLevelCount> EnvelopeOf(const std::function<long doubl
     if (std::fabs(peak) < std::fabs(value)) peak = value;
   }
   return envelope;
+}
+
+// The equation whose characteristic roots are `roots` (conjugates included), coefficients
+// rounded to doubles; the reference solves the rounded equation.
+inline LoadedEquation FromRoots(const std::vector<std::complex<long double>>& roots,
+                                const std::vector<double>& initial) {
+  std::vector<std::complex<long double>> poly{1};  // prod (x - root), lowest power first
+  for (const std::complex<long double> root : roots) {
+    std::vector<std::complex<long double>> next(poly.size() + 1);
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      next[i] -= root * poly[i];
+      next[i + 1] += poly[i];
+    }
+    poly = next;
+  }
+  LoadedEquation equation;
+  equation.MaxLvl = static_cast<std::int32_t>(roots.size()) - 1;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    equation.Coef[i] = static_cast<double>(-poly[i].real());
+    equation.Initial[i] = initial[i];
+  }
+  return equation;
 }
 
 // Largest |a - b| over columns 1..width, relative to the largest |b|.

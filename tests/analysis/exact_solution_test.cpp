@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "analysis_texts/analysis_texts.h"
 #include "case_name.h"
 #include "engine/integrator.h"
 
@@ -95,7 +96,7 @@ class ExactClosedForm : public ::testing::TestWithParam<ClosedForm> {};
 TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
   const ClosedForm& c = GetParam();
   const ExactSolution exact = SolveExactly(c.equation, c.period, c.steps, kWidth);
-  ASSERT_TRUE(exact.trusted) << exact.reason;
+  ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
   EXPECT_FALSE(exact.sampled);
   EXPECT_LE(RelativeDifference(exact.envelope, EnvelopeOf(c.y, c.period, c.steps, kWidth), kWidth),
             1e-9);
@@ -122,7 +123,7 @@ TEST(ExactSolution, LongRunIsSampledWithEnoughStepsPerColumn) {
   const std::int32_t steps = 2000000;
   const double period = 5e-6;
   const ExactSolution exact = SolveExactly(oscillator, period, steps, kWidth);
-  ASSERT_TRUE(exact.trusted) << exact.reason;
+  ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
   EXPECT_TRUE(exact.sampled);
   EXPECT_GT(exact.stride, 1);
   std::vector<std::int64_t> perColumn(kWidth + 1);
@@ -136,13 +137,14 @@ TEST(ExactSolution, LongRunIsSampledWithEnoughStepsPerColumn) {
   EXPECT_EQ(exact.phase.size(), static_cast<std::size_t>(steps / PhaseStride(steps) + 1));
 }
 
-TEST(ExactSolution, NoStepsGiveAnEmptyEnvelopeAndTheStartingPoint) {
-  const ExactSolution exact = SolveExactly(Equation({-1, 0}, {0.5, 2}), 1e-4, 0, kWidth);
-  ASSERT_TRUE(exact.trusted);
-  EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
-  ASSERT_EQ(exact.phase.size(), 1u);
-  EXPECT_EQ(exact.phase[0].y, 0.5);
-  EXPECT_EQ(exact.phase[0].dy, 2);
+// No run, no figures: nothing to compare a run of no steps with.
+TEST(ExactSolution, NoStepsGiveNoSolution) {
+  for (const std::int32_t steps : {0, -5}) {
+    const ExactSolution exact = SolveExactly(Equation({-1, 0}, {0.5, 2}), 1e-4, steps, kWidth);
+    EXPECT_EQ(exact.status, ExactStatus::NoSteps);
+    EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
+    EXPECT_TRUE(exact.phase.empty());
+  }
 }
 
 struct Unsolvable {
@@ -157,8 +159,8 @@ class ExactUnavailable : public ::testing::TestWithParam<Unsolvable> {};
 TEST_P(ExactUnavailable, ReasonAndNothingHandedOn) {
   const Unsolvable& c = GetParam();
   const ExactSolution exact = SolveExactly(c.equation, c.period, 100000, kWidth);
-  EXPECT_FALSE(exact.trusted);
-  EXPECT_EQ(exact.reason, c.reason);
+  EXPECT_FALSE(exact.Trusted());
+  EXPECT_EQ(analysis_texts::ExactText(exact, ','), c.reason);
   EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
   EXPECT_TRUE(exact.phase.empty());
 }

@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "analysis_texts/analysis_texts.h"
 #include "case_name.h"
 #include "engine/integrator.h"
 #include "engine_fakes.h"
@@ -40,9 +41,8 @@ TEST_P(MethodOrder, MeasuredOnADampedOscillator) {
   ASSERT_EQ(integrator.Calculate(), RunOutcome::Finished);
   ASSERT_EQ(integrator.LastResult().method, c.method);
   const RunAnalysis analysis = AnalyseRun(integrator.LastResult(), {.measureOrder = true});
-  ASSERT_TRUE(analysis.measuredOrder);
-  ASSERT_TRUE(analysis.measuredOrder->order) << analysis.measuredOrder->reason;
-  EXPECT_NEAR(*analysis.measuredOrder->order, c.order, 0.2);
+  ASSERT_TRUE(analysis.measuredOrder.order) << analysis_texts::OrderText(analysis, ',');
+  EXPECT_NEAR(*analysis.measuredOrder.order, c.order, 0.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,9 +147,9 @@ class MethodVerdict : public ::testing::TestWithParam<VerdictCase> {};
 TEST_P(MethodVerdict, OfTheStep) {
   const VerdictCase& c = GetParam();
   const Stability stability = AnalyseStability(c.equation, c.method, c.period);
-  EXPECT_EQ(stability.verdict, c.verdict) << stability.verdictText;
+  EXPECT_EQ(stability.verdict, c.verdict) << analysis_texts::VerdictText(stability, ',');
   if (!c.text.empty()) {
-    EXPECT_EQ(stability.verdictText, c.text);
+    EXPECT_EQ(analysis_texts::VerdictText(stability, ','), c.text);
   }
   if (c.largestStableStep == 0) {
     EXPECT_FALSE(stability.largestStableStep) << *stability.largestStableStep;
@@ -171,26 +171,25 @@ INSTANTIATE_TEST_SUITE_P(
     Methods, MethodVerdict,
     ::testing::Values(
         VerdictCase{"StiffImplicitTrapezoid", kStiff, Method::ImplicitTrapezoid, 0.01,
-                    Verdict::Follows, "Шаг устойчив", 0},
+                    Verdict::Stable, "Шаг устойчив", 0},
         VerdictCase{"StiffImplicitTrapezoidHugeStep", kStiff, Method::ImplicitTrapezoid, 100,
-                    Verdict::Follows, "Шаг устойчив", 0},
-        VerdictCase{"StiffRectangle", kStiff, Method::Rectangle, 0.01, Verdict::Unstable,
+                    Verdict::Stable, "Шаг устойчив", 0},
+        VerdictCase{"StiffRectangle", kStiff, Method::Rectangle, 0.01, Verdict::ReduceStep,
                     "Численная неустойчивость: уменьшите шаг до h < 0,002", 0.002},
-        VerdictCase{"StiffRungeKutta4", kStiff, Method::RungeKutta4, 0.01, Verdict::Unstable,
+        VerdictCase{"StiffRungeKutta4", kStiff, Method::RungeKutta4, 0.01, Verdict::ReduceStep,
                     "Численная неустойчивость: уменьшите шаг до h < 0,00278", 0.00278},
-        VerdictCase{"StiffSemiImplicit", kStiff, Method::SemiImplicitEuler, 0.01, Verdict::Unstable,
-                    "", -1},
-        VerdictCase{"StiffTrapezoid", kStiff, Method::Trapezoid, 0.01, Verdict::Unstable, "", -1},
+        VerdictCase{"StiffSemiImplicit", kStiff, Method::SemiImplicitEuler, 0.01,
+                    Verdict::ReduceStep, "", -1},
+        VerdictCase{"StiffTrapezoid", kStiff, Method::Trapezoid, 0.01, Verdict::ReduceStep, "", -1},
         // |R(ih)| of Runge-Kutta 4 falls short of 1 by about h^6 / 144.
-        VerdictCase{"OscillatorRungeKutta4", kOscillator, Method::RungeKutta4, 0.1, Verdict::Damped,
+        VerdictCase{"OscillatorRungeKutta4", kOscillator, Method::RungeKutta4, 0.1, Verdict::Damps,
                     "Численное затухание: метод затухает, а решение нет", 0},
         VerdictCase{"OscillatorImplicitTrapezoid", kOscillator, Method::ImplicitTrapezoid, 0.1,
-                    Verdict::Follows, "Шаг устойчив", 0},
+                    Verdict::Stable, "Шаг устойчив", 0},
         VerdictCase{"OscillatorSemiImplicit", kOscillator, Method::SemiImplicitEuler, 0.1,
-                    Verdict::Follows, "Шаг устойчив", 0},
+                    Verdict::Stable, "Шаг устойчив", 0},
         VerdictCase{"OscillatorSemiImplicitPastTwo", kOscillator, Method::SemiImplicitEuler, 2.5,
-                    Verdict::Unstable, "Численная неустойчивость: метод растёт быстрее решения",
-                    0}),
+                    Verdict::Grows, "Численная неустойчивость: метод растёт быстрее решения", 0}),
     torvik::test::CaseName());
 
 // The explicit methods' own edges on the stiff equation: stable just below the advised step,

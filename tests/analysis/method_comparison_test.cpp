@@ -74,9 +74,8 @@ TEST(MethodComparison, EachMethodMeasuresItsOwnOrder) {
   const std::vector<MethodRun> runs = CompareMethods(run, {.measureOrder = true});
   const double orders[] = {1, 1, 1, 2, 4};
   for (std::size_t k = 0; k < runs.size(); ++k) {
-    ASSERT_TRUE(runs[k].analysis.measuredOrder && runs[k].analysis.measuredOrder->order)
-        << Describe(runs[k].method).name;
-    EXPECT_NEAR(*runs[k].analysis.measuredOrder->order, orders[k], 0.2)
+    ASSERT_TRUE(runs[k].analysis.measuredOrder.order) << Describe(runs[k].method).name;
+    EXPECT_NEAR(*runs[k].analysis.measuredOrder.order, orders[k], 0.2)
         << Describe(runs[k].method).name;
     EXPECT_TRUE(runs[k].analysis.error);
   }
@@ -91,7 +90,7 @@ TEST(MethodComparison, AMethodThatOverflowsSaysWhere) {
     SCOPED_TRACE(std::string(Describe(entry.method).name));
     if (entry.method == Method::ImplicitTrapezoid) {
       ASSERT_TRUE(entry.result);
-      EXPECT_EQ(entry.analysis.stability.verdict, Verdict::Follows);
+      EXPECT_EQ(entry.analysis.stability.verdict, Verdict::Stable);
       continue;
     }
     EXPECT_FALSE(entry.result);
@@ -99,7 +98,7 @@ TEST(MethodComparison, AMethodThatOverflowsSaysWhere) {
     EXPECT_EQ(entry.failure->kind, FloatErrorKind::Overflow);
     EXPECT_GT(entry.failure->failedAtStep, 1);
     EXPECT_LT(entry.failure->failedAtStep, 1000);
-    EXPECT_EQ(entry.analysis.stability.verdict, Verdict::Unstable);
+    EXPECT_EQ(entry.analysis.stability.verdict, Verdict::ReduceStep);
     EXPECT_TRUE(entry.analysis.stability.largestStableStep);
   }
 }

@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "analysis/columns.h"
 #include "analysis/measured_order.h"
+#include "analysis_texts/analysis_texts.h"
 #include "case_name.h"
 #include "engine/integrator.h"
 #include "engine_fakes.h"
@@ -24,6 +25,7 @@ using torvik::testing::FakeHost;
 using torvik::testing::FakeRows;
 
 const FakeRows kOscillator{{"0", "-1", "1"}, {"1", "0", "0"}};
+const FakeRows kDampedOscillator{{"0", "-1", "1"}, {"1", "-0,5", "0"}};
 const FakeRows kDecay{{"0", "-2", "0"}, {"-1", "4", "0"}};  // y' = -2y + 4, y = 2 - 2 exp(-2t)
 
 struct EngineRun {
@@ -62,7 +64,7 @@ TEST(RunAnalysis, LeavesRunAndStateUntouched) {
   const IntegrationState state = run.integrator.State();
   const RunResult result = run.Result();
   const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
-  ASSERT_TRUE(analysis.exact.trusted);
+  ASSERT_TRUE(analysis.exact.Trusted());
   EXPECT_EQ(std::memcmp(&state, &run.integrator.State(), sizeof state), 0);
   const RunResult& after = run.Result();
   EXPECT_EQ(after.ColumnPeak, result.ColumnPeak);
@@ -79,16 +81,18 @@ TEST(RunAnalysis, OrderAboveTheLimitIsRefusedWithItsReason) {
   const FakeRows third{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
   EngineRun run(third, "0,001", "1000", 0);
   const RunAnalysis within = AnalyseRun(run.Result(), {.orderLimit = 3});
-  EXPECT_TRUE(within.exact.trusted);
-  EXPECT_EQ(within.stability.verdict, Verdict::Follows);
+  EXPECT_TRUE(within.exact.Trusted());
+  EXPECT_EQ(within.stability.verdict, Verdict::Stable);
   const RunAnalysis above = AnalyseRun(run.Result(), {.measureOrder = true, .orderLimit = 2});
-  EXPECT_FALSE(above.exact.trusted);
+  EXPECT_FALSE(above.exact.Trusted());
   EXPECT_FALSE(above.error);
-  EXPECT_EQ(above.exact.reason, "Точное решение недоступно: порядок уравнения выше 2");
-  EXPECT_EQ(above.stability.verdict, Verdict::Unknown);
-  EXPECT_EQ(above.stability.verdictText, "Устойчивость не определена: порядок уравнения выше 2");
-  ASSERT_TRUE(above.measuredOrder);
-  EXPECT_FALSE(above.measuredOrder->order);
+  EXPECT_EQ(analysis_texts::ExactText(above.exact, ','),
+            "Точное решение недоступно: порядок уравнения выше 2");
+  EXPECT_EQ(above.stability.verdict, Verdict::Undecided);
+  EXPECT_EQ(analysis_texts::VerdictText(above.stability, ','),
+            "Устойчивость не определена: порядок уравнения выше 2");
+  EXPECT_EQ(above.measuredOrder.status, OrderStatus::ExactUnavailable);
+  EXPECT_FALSE(above.measuredOrder.order);
 }
 
 TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
@@ -106,14 +110,14 @@ TEST(RunAnalysis, RightSideOnlyRun) {
   EngineRun run(FakeRows{{"-1", "5", "0"}}, "0,5", "4", 0);
   const RunAnalysis analysis = AnalyseRun(run.Result());
   EXPECT_EQ(analysis.order, 1);
-  ASSERT_TRUE(analysis.exact.trusted) << analysis.exact.reason;
+  ASSERT_TRUE(analysis.exact.Trusted()) << analysis_texts::ExactText(analysis.exact, ',');
   ASSERT_TRUE(analysis.error);
   EXPECT_NEAR(analysis.error->absolute, 2.5, 1e-14);
-  EXPECT_NEAR(analysis.error->relative, 0.25, 1e-15);
-  EXPECT_FALSE(analysis.measuredOrder);
-  EXPECT_EQ(analysis.stability.verdictText, "Шаг устойчив");
+  EXPECT_NEAR(analysis.error->relative.value_or(0), 0.25, 1e-15);
+  EXPECT_EQ(analysis.measuredOrder.status, OrderStatus::NotAsked);
+  EXPECT_EQ(analysis_texts::VerdictText(analysis.stability, ','), "Шаг устойчив");
   ASSERT_EQ(analysis.stability.roots.size(), 1u);
-  EXPECT_EQ(analysis.stability.roots[0], 0.0);
+  EXPECT_EQ(analysis.stability.roots[0].value, 0.0);
 }
 
 // With the automatic reset off, a second rectangle run's first step feeds the summator the
@@ -155,32 +159,34 @@ TEST_P(MeasuredRunOrder, ErrorFallsWithStepAtMeasuredOrder) {
     EngineRun run(c.rows, step, steps, c.method);
     const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
     ASSERT_TRUE(analysis.error);
-    ASSERT_TRUE(analysis.measuredOrder);
-    const MeasuredOrder& measured = *analysis.measuredOrder;
-    ASSERT_TRUE(measured.order) << measured.reason;
+    ASSERT_TRUE(analysis.envelopeError);
+    const MeasuredOrder& measured = analysis.measuredOrder;
+    ASSERT_TRUE(measured.order) << analysis_texts::OrderText(analysis, ',');
     EXPECT_NEAR(*measured.order, c.order, 0.05);
+    // The error at h is the run's own error, from the same replay.
+    EXPECT_EQ(measured.errorStep, analysis.error->absolute);
     if (previous > 0) {
-      EXPECT_NEAR(std::log2(previous / measured.errorStep), c.order, 0.05);
+      EXPECT_NEAR(std::log2(previous / *measured.errorStep), c.order, 0.05);
     }
     if (c.envelopeFalls && previousEnvelope > 0) {
-      EXPECT_NEAR(std::log2(previousEnvelope / analysis.error->absolute), c.order, 0.05);
+      EXPECT_NEAR(std::log2(previousEnvelope / analysis.envelopeError->absolute), c.order, 0.05);
     }
-    previous = measured.errorStep;
-    previousEnvelope = analysis.error->absolute;
+    previous = *measured.errorStep;
+    previousEnvelope = analysis.envelopeError->absolute;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Analysis, MeasuredRunOrder,
-    ::testing::Values(OrderCase{"OscillatorRectangle", kOscillator, 0, 1, false},
-                      OrderCase{"OscillatorTrapezoid", kOscillator, 1, 1, false},
+    ::testing::Values(OrderCase{"DampedOscillatorRectangle", kDampedOscillator, 0, 1, false},
+                      OrderCase{"DampedOscillatorTrapezoid", kDampedOscillator, 1, 1, false},
                       OrderCase{"DecayRectangle", kDecay, 0, 1, true},
                       OrderCase{"DecayTrapezoid", kDecay, 1, 1, true},
                       // The first step feeds the right summator here (y'' = -y = 0 at the start),
                       // and the trapezoid rule is still of order 1: each increment averages the
                       // inputs of this and the previous step, not of this step and the next.
                       OrderCase{"TrapezoidWithoutFirstStepQuirk",
-                                FakeRows{{"0", "-1", "0"}, {"1", "0", "1"}}, 1, 1, false}),
+                                FakeRows{{"0", "-1", "0"}, {"1", "-0,5", "1"}}, 1, 1, false}),
     torvik::test::CaseName());
 
 }  // namespace

@@ -11,11 +11,13 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixtures.h"
+#include "analysis_texts/analysis_texts.h"
 #include "quad_reference.h"
 
 namespace torvik::analysis {
 namespace {
 
+using testing::FromRoots;
 using testing::QuadEnvelope;
 using testing::RelativeDifference;
 using Root = std::complex<long double>;
@@ -23,27 +25,6 @@ using Root = std::complex<long double>;
 constexpr int kWidth = 494;
 constexpr double kPeriod = 0.01;
 constexpr std::int32_t kSteps = 1000;
-
-// The equation whose characteristic roots are `roots` (conjugates included), coefficients
-// rounded to doubles; the reference solves the rounded equation.
-LoadedEquation FromRoots(const std::vector<Root>& roots, const std::vector<double>& initial) {
-  std::vector<Root> poly{1};  // prod (x - root), lowest power first
-  for (const Root root : roots) {
-    std::vector<Root> next(poly.size() + 1);
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      next[i] -= root * poly[i];
-      next[i + 1] += poly[i];
-    }
-    poly = next;
-  }
-  LoadedEquation equation;
-  equation.MaxLvl = static_cast<std::int32_t>(roots.size()) - 1;
-  for (std::size_t i = 0; i < roots.size(); ++i) {
-    equation.Coef[i] = static_cast<double>(-poly[i].real());
-    equation.Initial[i] = initial[i];
-  }
-  return equation;
-}
 
 // Conjugate pairs with Re in [-3, -0.05] and Im in [0.2, 6], a real root for odd orders,
 // initial values in [-1, 1].
@@ -68,7 +49,7 @@ TEST(ExactTrust, RandomStableEquationsAreTrustedUpToTheTrustedOrder) {
       SCOPED_TRACE(::testing::Message() << "order " << order << ", sample " << sample);
       const LoadedEquation equation = RandomStable(order, random);
       const ExactSolution exact = SolveExactly(equation, kPeriod, kSteps, kWidth);
-      ASSERT_TRUE(exact.trusted) << exact.reason;
+      ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
       const auto reference = QuadEnvelope(equation, kPeriod, kSteps, kWidth);
       EXPECT_LE(RelativeDifference(exact.envelope, reference, kWidth), kTrustTolerance);
     }
@@ -91,17 +72,18 @@ TEST(ExactTrust, IllConditionedHighOrderIsRefusedNeverWrong) {
     }
     const LoadedEquation equation = FromRoots(roots, initial);
     const ExactSolution exact = SolveExactly(equation, 0.001, 10000, kWidth);
-    if (exact.trusted) {
+    if (exact.Trusted()) {
       const auto reference = QuadEnvelope(equation, 0.001, 10000, kWidth);
       EXPECT_LE(RelativeDifference(exact.envelope, reference, kWidth), kTrustTolerance);
       continue;
     }
     refused = true;
     EXPECT_GT(exact.discrepancy, kTrustTolerance);
-    EXPECT_EQ(exact.reason.rfind(
-                  "Точное решение недоступно: расхождение двойной и расширенной точности ", 0),
-              0u)
-        << exact.reason;
+    EXPECT_EQ(
+        analysis_texts::ExactText(exact, ',')
+            .rfind("Точное решение недоступно: расхождение двойной и расширенной точности ", 0),
+        0u)
+        << analysis_texts::ExactText(exact, ',');
     EXPECT_TRUE(exact.phase.empty());
     EXPECT_EQ(exact.envelope, (std::array<double, kLevelCount>{}));
   }
