@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis_texts/analysis_texts.h"
+#include "app/view_analysis.h"
 #include "app/view_data.h"
 #include "engine/numbers.h"
 
@@ -21,17 +22,6 @@ QString FromUtf8(const std::string& text) {
 }
 
 }  // namespace
-
-QString FailureText(const FailedRun& failure, char decimalSeparator) {
-  const QString what = failure.kind == FloatErrorKind::Overflow
-                           ? QStringLiteral("Переполнение")
-                           : QStringLiteral("Недопустимая операция");
-  const double t = static_cast<double>(failure.failedAtStep) * failure.Period;
-  return QStringLiteral("%1 на шаге %2 (t = %3)")
-      .arg(what)
-      .arg(failure.failedAtStep)
-      .arg(std::isfinite(t) ? QString::fromStdString(FormatGeneral(t, decimalSeparator)) : kNone);
-}
 
 std::vector<ComparisonRow> ComparisonRows(const std::vector<analysis::MethodRun>& runs,
                                           char decimalSeparator) {

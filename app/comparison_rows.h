@@ -18,9 +18,6 @@ struct ComparisonRow {
   QString why;       // what a missing figure lacks, for the row's tooltip
 };
 
-// "Переполнение на шаге 4321 (t = 43,21)".
-QString FailureText(const FailedRun& failure, char decimalSeparator);
-
 std::vector<ComparisonRow> ComparisonRows(const std::vector<analysis::MethodRun>& runs,
                                           char decimalSeparator);
 

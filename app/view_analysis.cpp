@@ -60,4 +60,41 @@ ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
   return view;
 }
 
+namespace {
+
+// "на шаге 4321 (t = 43,21)": the step whose values left the range, and its time k·h.
+QString AtStep(const FailedRun& run, char decimalSeparator) {
+  const double t = static_cast<double>(run.failedAtStep) * run.Period;
+  return QStringLiteral("на шаге %1 (t = %2)")
+      .arg(run.failedAtStep)
+      .arg(std::isfinite(t) ? QString::fromStdString(FormatGeneral(t, decimalSeparator))
+                            : QStringLiteral("—"));
+}
+
+bool Overflowed(const FailedRun& run) {
+  return run.kind == FloatErrorKind::Overflow;
+}
+
+}  // namespace
+
+QString FailureText(const FailedRun& run, char decimalSeparator) {
+  return (Overflowed(run) ? QStringLiteral("Переполнение ")
+                          : QStringLiteral("Недопустимая операция ")) +
+         AtStep(run, decimalSeparator);
+}
+
+QString FailedRunLine(const FailedRun& run, char decimalSeparator) {
+  analysis::Stability stability;
+  if (run.equation.MaxLvl + 1 > kViewOrderLimit) {
+    stability.undecided = analysis::UndecidedReason::OrderLimit;
+    stability.orderLimit = kViewOrderLimit;
+  } else {
+    stability = analysis::AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
+  }
+  return (Overflowed(run) ? QStringLiteral("Счёт остановлен переполнением ")
+                          : QStringLiteral("Счёт остановлен недопустимой операцией ")) +
+         AtStep(run, decimalSeparator) + QStringLiteral(". ") +
+         FromUtf8(analysis_texts::VerdictText(stability, decimalSeparator));
+}
+
 }  // namespace torvik::app

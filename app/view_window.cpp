@@ -206,6 +206,11 @@ void TViewWindow::ShowRun(const RunResult& run) {
   if (isVisible()) Refresh();
 }
 
+void TViewWindow::ShowFailedRun(const torvik::FailedRun& run) {
+  if (!isVisible()) return;
+  Guarded(this, [&] { ui_->Label1->setText(app::FailedRunLine(run, decimalSeparator_)); });
+}
+
 void TViewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (stale_) Refresh();

@@ -34,6 +34,9 @@ class TViewWindow : public QWidget {
   // A finished run: in Redraw mode it replaces the runs shown, in Overlay mode it joins
   // them. While the window is hidden the charts are brought up to date when it is shown.
   void ShowRun(const torvik::RunResult& run);
+  // A run that ended in a floating-point error: while the window is shown, its line under
+  // the chart says where and why; the charts keep the finished runs.
+  void ShowFailedRun(const torvik::FailedRun& run);
   const std::vector<torvik::RunResult>& Runs() const { return runs_; }
 
   enum class SaveKind { Png, Svg, Csv };

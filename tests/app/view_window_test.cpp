@@ -361,6 +361,55 @@ class ViewWindowTest : public QObject {
     QVERIFY2(text.contains(QStringLiteral("y″ + 0,5·y′ + 4·y = 0")), qPrintable(text.left(300)));
   }
 
+  // A run that ended in a floating-point error hands nothing over: the line under the
+  // chart says where it stopped and why, the curves of the finished runs stay.
+  void FailedRunIsExplainedUnderTheChart_data() {
+    QTest::addColumn<int>("maxLvl");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("overflow of an unstable step")
+        << 1 << static_cast<int>(torvik::FloatErrorKind::Overflow)
+        << "Счёт остановлен переполнением на шаге 4321 (t = 43,21). Численная "
+           "неустойчивость: уменьшите шаг до h < 0,002";
+    QTest::newRow("invalid operation")
+        << 1 << static_cast<int>(torvik::FloatErrorKind::InvalidOperation)
+        << "Счёт остановлен недопустимой операцией на шаге 4321 (t = 43,21). Численная "
+           "неустойчивость: уменьшите шаг до h < 0,002";
+    QTest::newRow("above the order limit")
+        << 100 << static_cast<int>(torvik::FloatErrorKind::Overflow)
+        << "Счёт остановлен переполнением на шаге 4321 (t = 43,21). Устойчивость не "
+           "определена: порядок уравнения выше 100";
+  }
+  void FailedRunIsExplainedUnderTheChart() {
+    QFETCH(int, maxLvl);
+    QFETCH(int, kind);
+    QFETCH(QString, line);
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    const QList<QPointF> before = Series(view_)[0]->points();
+    // y'' = -1000y - 1001y' by the rectangle rule at h = 0,01 (5000 steps).
+    torvik::FailedRun failed;
+    failed.equation = MadeUpRunOf(-1000, -1001, 1, 1).equation;
+    failed.equation.MaxLvl = maxLvl;
+    failed.Period = 0.01;
+    failed.StepCount = 5000;
+    failed.method = Method::Rectangle;
+    failed.failedAtStep = 4321;
+    failed.kind = static_cast<torvik::FloatErrorKind>(kind);
+    window_->ShowFailedRun(failed);
+    QCOMPARE(window_->AnalysisText(), line);
+    QCOMPARE(Series(view_).size(), 2);
+    QCOMPARE(Series(view_)[0]->points(), before);
+    QCOMPARE(window_->Runs().size(), std::size_t{1});
+
+    // Closed, the window is left as it was.
+    window_->hide();
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    window_->ShowFailedRun(failed);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(window_->AnalysisText(), QString("Наибольшая ошибка 0,1"));
+  }
+
   void ZeroStepsGiveAnEmptyChartWithANote() {
     window_->ShowRun(MadeUpRun(0, 1e-4));
     QCOMPARE(Series(view_).value(0)->count(), 0);
