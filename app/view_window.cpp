@@ -119,7 +119,9 @@ TViewWindow::TViewWindow(char decimalSeparator, QWidget* parent)
              new TRoundAxis(decimalSeparator_, nullptr, TRoundAxis::Scale::Log10));
   SetUpChart(ui_->ChartView4, decimalSeparator_, QStringLiteral("t"), QStringLiteral("y"));
   for (TChartView* view : Views()) FitView(view, {}, {});
-  ui_->StringGrid1->horizontalHeader()->setStretchLastSection(true);
+  // Five short columns and the verdict, which takes the rest of the width.
+  ui_->StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ui_->StringGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
   ui_->StringGrid1->verticalHeader()->hide();
   connect(&comparison_, &QFutureWatcherBase::finished, this, [this] {
     // A run that came while the methods ran makes their results old: run them again.
@@ -311,7 +313,6 @@ void TViewWindow::FillComparison(const std::vector<torvik::analysis::MethodRun>&
       table->setItem(r, c, item);
     }
   }
-  table->resizeColumnsToContents();
 }
 
 void TViewWindow::FillStabilityChart() {
