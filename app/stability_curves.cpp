@@ -1,8 +1,10 @@
 #include "app/stability_curves.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 #include "analysis/analysis.h"
 #include "analysis/companion.h"
@@ -71,46 +73,62 @@ StabilityCurves ComputeStabilityCurves(const RunResult& run, int orderLimit, int
     return result;
   }
 
-  result.low = h * kLowFactor;
-  result.high = h * kHighFactor;
-  bool haveRoots = false;
-  for (const MethodInfo& info : kMethods) {
-    const Method method = info.method;
-    const analysis::Stability stability = analysis::AnalyseStability(equation, method, h);
-    if (!haveRoots && !stability.roots.empty()) {
-      haveRoots = true;
-      result.trueRate = -std::numeric_limits<double>::infinity();
-      for (const analysis::Root& root : stability.roots)
-        result.trueRate = std::max(result.trueRate, root.value.real());
-    }
-    StabilityCurve curve;
-    curve.method = method;
+  // Each method's largest stable step first, the methods side by side on the pool's
+  // threads: together they set the range.
+  for (const MethodInfo& info : kMethods) result.curves.push_back({info.method, {}, {}});
+  std::vector<analysis::Stability> stabilities(result.curves.size());
+  QtConcurrent::blockingMap(result.curves, [&](StabilityCurve& curve) {
+    analysis::Stability& stability = stabilities[static_cast<std::size_t>(curve.method)];
+    stability = analysis::AnalyseStability(equation, curve.method, h);
     curve.largestStableStep = stability.largestStableStep;
-    if (!curve.largestStableStep) curve.largestStableStep = CrossingAbove(equation, method, h);
-    if (curve.largestStableStep) {
-      result.low = std::min(result.low, *curve.largestStableStep / kMargin);
-      result.high = std::max(result.high, *curve.largestStableStep * kMargin);
-    }
-    result.curves.push_back(std::move(curve));
-  }
-  if (!haveRoots) {
+    if (!curve.largestStableStep)
+      curve.largestStableStep = CrossingAbove(equation, curve.method, h);
+  });
+  const auto withRoots =
+      std::find_if(stabilities.begin(), stabilities.end(),
+                   [](const auto& stability) { return !stability.roots.empty(); });
+  if (withRoots == stabilities.end()) {
     result.problem = QStringLiteral("Устойчивость не определена: корни не найдены");
     result.curves.clear();
     return result;
   }
+  result.trueRate = -std::numeric_limits<double>::infinity();
+  for (const analysis::Root& root : withRoots->roots)
+    result.trueRate = std::max(result.trueRate, root.value.real());
+  result.low = h * kLowFactor;
+  result.high = h * kHighFactor;
+  for (const StabilityCurve& curve : result.curves) {
+    if (!curve.largestStableStep) continue;
+    result.low = std::min(result.low, *curve.largestStableStep / kMargin);
+    result.high = std::max(result.high, *curve.largestStableStep * kMargin);
+  }
 
-  // Evenly in log h, so that every decade gets its share.
+  // Evenly in log h, so that every decade gets its share; every (method, step) pair is a
+  // task of its own, since the methods' maps differ in size and cost.
   const double logLow = std::log(result.low);
   const double logHigh = std::log(result.high);
   const int count = std::max(points, 2);
-  for (StabilityCurve& curve : result.curves) {
-    curve.points.reserve(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
-      const double step = std::exp(logLow + (logHigh - logLow) * k / (count - 1));
-      const double rho = analysis::StepSpectralRadius(equation, curve.method, step);
-      if (!(rho > 0) || !std::isfinite(rho)) continue;
-      const double rate = std::log(rho) / step;
-      if (std::isfinite(rate)) curve.points.emplace_back(step, rate);
+  const auto steps = static_cast<std::size_t>(count);
+  const auto stepAt = [&](std::size_t k) {
+    return std::exp(logLow +
+                    (logHigh - logLow) * static_cast<double>(k) / static_cast<double>(count - 1));
+  };
+  std::vector<std::size_t> tasks(result.curves.size() * steps);
+  std::iota(tasks.begin(), tasks.end(), std::size_t{0});
+  std::vector<double> rates(tasks.size());
+  QtConcurrent::blockingMap(tasks, [&](std::size_t task) {
+    const Method method = result.curves[task / steps].method;
+    const double step = stepAt(task % steps);
+    const double rho = analysis::StepSpectralRadius(equation, method, step);
+    rates[task] = rho > 0 && std::isfinite(rho) ? std::log(rho) / step
+                                                : std::numeric_limits<double>::quiet_NaN();
+  });
+  for (std::size_t c = 0; c < result.curves.size(); ++c) {
+    std::vector<QPointF>& curve = result.curves[c].points;
+    curve.reserve(steps);
+    for (std::size_t k = 0; k < steps; ++k) {
+      const double rate = rates[c * steps + k];
+      if (std::isfinite(rate)) curve.emplace_back(stepAt(k), rate);
     }
   }
   return result;
