@@ -11,6 +11,7 @@
 
 #include <array>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -78,8 +79,9 @@ struct RunError {
 
 enum class ErrorStatus {
   Measured,
-  ExactUnavailable,       // see ExactSolution::status
-  ReplayOutOfDoubleRange  // the run's replay left the double range
+  ExactUnavailable,        // see ExactSolution::status
+  ReplayOutOfDoubleRange,  // the run's replay left the double range
+  RunFailed,               // the run ended in a floating-point error
 };
 
 enum class OrderStatus {
@@ -92,6 +94,7 @@ enum class OrderStatus {
   ZeroError,               // one of the errors is exactly 0
   RoundingLevel,           // both errors are below kRoundingUlps of the largest |y|
   NoSteps,                 // a run of 0 or fewer steps
+  RunFailed,               // the run ended in a floating-point error
 };
 
 // The measured order of the run: the largest |y_run - y_exact| over the evaluated steps of
@@ -159,9 +162,14 @@ struct RunAnalysis {
 
 RunAnalysis AnalyseRun(const RunResult& run, const AnalysisOptions& options = {});
 
-// Visits the exact solution's evaluated steps in order: step i (stride, 2 stride, ... <= N)
-// and y(i h).
-using StepVisitor = void (*)(void* context, std::int64_t step, double y);
+// A run that ended in a floating-point error handed nothing over: its step's stability and
+// whether the exact solution could be trusted, without an error or a measured order.
+RunAnalysis AnalyseFailedRun(const FailedRun& run, const AnalysisOptions& options = {});
+
+// Visits the exact solution's evaluated steps in order, a block at a time: ys[j] = y(i h)
+// at step i = first + j stride, j < count (steps stride, 2 stride, ... <= N).
+using StepVisitor = void (*)(void* context, std::int64_t first, std::int64_t stride,
+                             const double* ys, std::size_t count);
 
 // The exact solution of `equation` (from its initial values) at the steps of a run of
 // `stepCount` steps of `period`, folded into columns of a picture `width` wide. `visit`

@@ -77,7 +77,7 @@ ExactSolution SolveExactly(const LoadedEquation& loaded, double period, std::int
   const int power = Normalise(equation, k);
   // Back to the equation's own size; where that leaves the double range, the check of
   // finiteness below refuses the solution.
-  const auto unscaled = [power](double v) { return std::ldexp(v, -power); };
+  const auto unscaled = [power](double v) { return power == 0 ? v : std::ldexp(v, -power); };
   const std::int64_t phaseStride = PhaseStride(n);
   const Eigen::Index block = BlockLength(equation.MaxLvl + 1);
   // Checkpoints are evaluated steps, and phase points too where the steps allow it.
@@ -99,11 +99,24 @@ ExactSolution SolveExactly(const LoadedEquation& loaded, double period, std::int
     std::size_t column = 0;
     std::int64_t untilCheck = checkStride / stride;
     std::int64_t i = stride;
+    std::vector<double> visited;
     while (i <= n) {
-      for (const double y : evaluator.Next(z)) {
+      const std::vector<double>& values = evaluator.Next(z);
+      if (visit) {
         // The state itself may run past the last step; only the steps' values count.
+        const auto count = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(values.size()), (n - i) / stride + 1));
+        if (power == 0) {
+          visit(context, i, stride, values.data(), count);
+        } else {
+          visited.resize(count);
+          std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
+                         visited.begin(), unscaled);
+          visit(context, i, stride, visited.data(), count);
+        }
+      }
+      for (const double y : values) {
         finite = finite && std::isfinite(y);
-        if (visit) visit(context, i, unscaled(y));
         while (starts[column + 1] <= i) ++column;
         double& peak = result.envelope[column];
         if (std::fabs(peak) < std::fabs(y)) peak = y;

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/kernels.h"
+
 namespace torvik::analysis {
 
 RunReplay::RunReplay(const RunResult& run)
@@ -31,13 +33,63 @@ bool RunReplay::Step(double period) {
   return std::isfinite(state_.summator);
 }
 
-void ReplayComparison::Visit(void* self, std::int64_t step, double exact) {
-  auto& c = *static_cast<ReplayComparison*>(self);
-  while (c.finite_ && c.step_ < step) {
-    c.finite_ = c.replay_.Step(c.period_);
-    ++c.step_;
+namespace {
+
+// The old rules' steps as the run takes them: several under way at once from order 3 on
+// (the run's own threshold), one by one below, each with the run's kernel and bits.
+template <bool kTrapezoid, bool kZeroRightSide>
+std::int32_t AdvanceRule(const kernels::Chain& chain, double& summator, std::int32_t count,
+                         double* ys) {
+  if (chain.m >= 2) {
+    return kernels::AdvanceSegment<kTrapezoid, kZeroRightSide>(
+        chain, summator, count, [ys](std::int32_t k, double y) { ys[k] = y; });
   }
-  if (c.finite_) c.worst_ = std::max(c.worst_, std::fabs(c.replay_.Y() - exact));
+  for (std::int32_t k = 0; k < count; ++k) {
+    kernels::Step<kTrapezoid, kZeroRightSide>(chain, summator);
+    if (!std::isfinite(summator)) return k;
+    ys[k] = chain.value[0];
+  }
+  return count;
+}
+
+}  // namespace
+
+std::int32_t RunReplay::Advance(double period, std::int32_t count, double* ys) {
+  const LoadedEquation& equation = run_.equation;
+  const kernels::Chain chain{value_.data(), prev_.data(), equation.Coef.data(), equation.MaxLvl,
+                             period,        period / 2,   equation.RightSide};
+  const bool zero = equation.RightSide == 0;
+  switch (run_.method) {
+    case Method::Rectangle:
+      return zero ? AdvanceRule<false, true>(chain, state_.summator, count, ys)
+                  : AdvanceRule<false, false>(chain, state_.summator, count, ys);
+    case Method::Trapezoid:
+      return zero ? AdvanceRule<true, true>(chain, state_.summator, count, ys)
+                  : AdvanceRule<true, false>(chain, state_.summator, count, ys);
+    default:
+      for (std::int32_t k = 0; k < count; ++k) {
+        if (!Step(period)) return k;
+        ys[k] = Y();
+      }
+      return count;
+  }
+}
+
+void ReplayComparison::Visit(void* self, std::int64_t first, std::int64_t stride,
+                             const double* exact, std::size_t count) {
+  auto& c = *static_cast<ReplayComparison*>(self);
+  for (std::size_t j = 0; j < count && c.finite_; ++j) {
+    const std::int64_t step = first + static_cast<std::int64_t>(j) * stride;
+    while (c.finite_ && c.done_ < step) {
+      c.count_ = static_cast<std::int32_t>(std::min<std::int64_t>(kBatch, c.steps_ - c.done_));
+      if (c.count_ <= 0) return;
+      c.finite_ = c.replay_.Advance(c.period_, c.count_, c.ys_.data()) == c.count_;
+      c.done_ += c.count_;
+    }
+    if (!c.finite_) return;
+    const double y = c.ys_[static_cast<std::size_t>(step - (c.done_ - c.count_) - 1)];
+    c.worst_ = std::max(c.worst_, std::fabs(y - exact[j]));
+  }
 }
 
 std::optional<double> ReplayComparison::LargestError() const {
@@ -82,7 +134,7 @@ MeasuredOrder MeasureOrder(const RunResult& run, const RunAnalysis& analysis,
     return fail(OrderStatus::StepCountOutOfRange);
   }
   const double half = run.Period / 2;
-  ReplayComparison replay(run, half);
+  ReplayComparison replay(run, half, doubled);
   const ExactSolution exact =
       SolveExactly(run.equation, half, static_cast<std::int32_t>(doubled), run.Width, options,
                    &ReplayComparison::Visit, &replay, false);

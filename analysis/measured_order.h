@@ -23,6 +23,10 @@ class RunReplay {
   // False once a value has left the double range.
   bool Step(double period);
   double Y() const { return value_[0]; }
+  // `count` steps; ys[k] is y after the (k + 1)-th of them. Returns the steps done before a
+  // value left the double range. The old rules advance as the run does, several steps
+  // under way at once with the same bits, the others step by step.
+  std::int32_t Advance(double period, std::int32_t count, double* ys);
 
  private:
   const RunResult& run_;
@@ -36,17 +40,23 @@ class RunReplay {
 // visits them: the largest |y_run - y_exact| at those steps.
 class ReplayComparison {
  public:
-  ReplayComparison(const RunResult& run, double period) : replay_(run), period_(period) {}
-  static void Visit(void* self, std::int64_t step, double exact);
+  ReplayComparison(const RunResult& run, double period, std::int64_t steps)
+      : replay_(run), period_(period), steps_(steps) {}
+  static void Visit(void* self, std::int64_t first, std::int64_t stride, const double* exact,
+                    std::size_t count);
   // Nothing once the replay has left the double range.
   std::optional<double> LargestError() const;
 
  private:
+  static constexpr std::int32_t kBatch = 4096;
   RunReplay replay_;
   double period_;
-  std::int64_t step_ = 0;
+  std::int64_t steps_;
+  std::int64_t done_ = 0;  // steps replayed; ys_ holds those after done_ - count_
+  std::int32_t count_ = 0;
   bool finite_ = true;
   double worst_ = 0;
+  std::array<double, kBatch> ys_{};
 };
 
 // Columns 1..width, relative to the exact envelope's largest magnitude.

@@ -28,7 +28,7 @@ constexpr double kBackwardError = 1e3 * std::numeric_limits<double>::epsilon();
 constexpr double kRingPerturbation = 1e-8;
 constexpr double kRingPowerSums = 0.5;
 constexpr int kNormIterations = 40;
-constexpr std::int64_t kOneByOnePowers = 1024;
+constexpr std::int64_t kOneByOnePowers = 512;
 constexpr std::int64_t kMinimumPowers = 64;
 constexpr double kDecayed = 1e-6;
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int kBracketHalvings = 60;
 constexpr double kBisectionWidth = 1e-5;  // relative, well inside 3 significant digits
 // Steps of the powers' check of the spectral radius.
-constexpr std::int64_t kPowerIterations = 8192;
+constexpr std::int64_t kPowerIterations = 4096;
 
 // The carried state as one vector, as the method's table entry lays it out:
 // LvlValue[0..MaxLvl], then LvlPrev[0..MaxLvl] where it is carried, then the summator

@@ -21,6 +21,8 @@ constexpr std::string_view kOrderNotMeasured = "Порядок не измере
 constexpr std::string_view kNotLoaded = "уравнение не загружено";
 constexpr std::string_view kOutOfDoubleRange = "значения вне диапазона чисел double";
 constexpr std::string_view kNoSteps = "счёт без шагов";
+constexpr std::string_view kErrorUnknown = "Ошибка не определена: ";
+constexpr std::string_view kRunFailed = "счёт остановлен ошибкой вычислений";
 
 std::string Joined(std::string_view head, std::string_view tail) {
   return std::string(head) + std::string(tail);
@@ -123,6 +125,8 @@ std::string_view Code(OrderStatus status) {
       return "rounding-level";
     case OrderStatus::NoSteps:
       return "no-steps";
+    case OrderStatus::RunFailed:
+      return "run-failed";
   }
   return {};
 }
@@ -135,6 +139,8 @@ std::string_view Code(ErrorStatus status) {
       return "exact-unavailable";
     case ErrorStatus::ReplayOutOfDoubleRange:
       return "out-of-double-range";
+    case ErrorStatus::RunFailed:
+      return "run-failed";
   }
   return {};
 }
@@ -229,6 +235,18 @@ std::string OrderText(const analysis::RunAnalysis& analysis, char decimalSeparat
       return Joined(kOrderNotMeasured, "ошибка счёта на уровне округления");
     case OrderStatus::NoSteps:
       return Joined(kOrderNotMeasured, kNoSteps);
+    case OrderStatus::RunFailed:
+      return Joined(kOrderNotMeasured, kRunFailed);
+  }
+  return {};
+}
+
+std::string_view Code(FloatErrorKind kind) {
+  switch (kind) {
+    case FloatErrorKind::Overflow:
+      return "overflow";
+    case FloatErrorKind::InvalidOperation:
+      return "invalid-operation";
   }
   return {};
 }
@@ -240,7 +258,9 @@ std::string ErrorText(const analysis::RunAnalysis& analysis, char decimalSeparat
     case ErrorStatus::ExactUnavailable:
       return ExactText(analysis.exact, decimalSeparator);
     case ErrorStatus::ReplayOutOfDoubleRange:
-      return "Ошибка не определена: повтор счёта вышел из диапазона чисел double";
+      return Joined(kErrorUnknown, "повтор счёта вышел из диапазона чисел double");
+    case ErrorStatus::RunFailed:
+      return Joined(kErrorUnknown, kRunFailed);
   }
   return {};
 }

@@ -16,6 +16,7 @@ std::string_view Code(analysis::Verdict verdict);
 std::string_view Code(analysis::UndecidedReason reason);
 std::string_view Code(analysis::OrderStatus status);
 std::string_view Code(analysis::ErrorStatus status);
+std::string_view Code(FloatErrorKind kind);  // a failed run's "outcome"
 
 // `digits` significant digits in the general format's notation ("4,3E10", "0,92", "15").
 std::string FormatSignificant(double value, int digits, char decimalSeparator);

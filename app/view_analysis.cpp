@@ -84,13 +84,8 @@ QString FailureText(const FailedRun& run, char decimalSeparator) {
 }
 
 QString FailedRunLine(const FailedRun& run, char decimalSeparator) {
-  analysis::Stability stability;
-  if (run.equation.MaxLvl + 1 > kViewOrderLimit) {
-    stability.undecided = analysis::UndecidedReason::OrderLimit;
-    stability.orderLimit = kViewOrderLimit;
-  } else {
-    stability = analysis::AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
-  }
+  const analysis::Stability stability =
+      analysis::AnalyseFailedRun(run, {.orderLimit = kViewOrderLimit}).stability;
   return (Overflowed(run) ? QStringLiteral("Счёт остановлен переполнением ")
                           : QStringLiteral("Счёт остановлен недопустимой операцией ")) +
          AtStep(run, decimalSeparator) + QStringLiteral(". ") +

@@ -71,30 +71,26 @@ QJsonObject ErrorObject(const analysis::RunError& error) {
   return {{"absolute", Number(error.absolute)}, {"relative", Number(error.relative)}};
 }
 
-}  // namespace
-
-QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis,
-                        char separator) {
-  QJsonObject run{{"outcome", "finished"},
-                  {"order", analysis.order},
-                  {"method", QString::fromStdString(std::string(Describe(result.method).name))},
-                  {"step", result.Period},
-                  {"steps", result.StepCount}};
+// The parts every analysis has; `run` describes the run, `equation` is its equation.
+QByteArray Document(QJsonObject run, const LoadedEquation& equation,
+                    const analysis::RunAnalysis& analysis, char separator) {
+  run["order"] = analysis.order;
   QJsonObject document{{"run", run},
                        {"trustedOrder", analysis::kTrustedOrder},
                        {"exact", ExactObject(analysis.exact, separator)},
                        {"stability", StabilityObject(analysis.stability, separator)}};
-  document["equation"] = plot::EquationTitle(result.equation, separator);
+  document["equation"] = plot::EquationTitle(equation, separator);
   if (analysis.error) {
     document["error"] = ErrorObject(*analysis.error);
-  } else if (analysis.exact.Trusted()) {
+  } else if (analysis.exact.Trusted() && analysis.errorStatus != analysis::ErrorStatus::RunFailed) {
     document["error"] = QJsonValue::Null;
     document["errorReasonCode"] = Text(Code(analysis.errorStatus));
     document["errorReason"] = Text(analysis_texts::ErrorText(analysis, separator));
   }
   if (analysis.envelopeError) document["envelopeError"] = ErrorObject(*analysis.envelopeError);
   const analysis::MeasuredOrder& measured = analysis.measuredOrder;
-  if (measured.status != analysis::OrderStatus::NotAsked) {
+  if (measured.status != analysis::OrderStatus::NotAsked &&
+      measured.status != analysis::OrderStatus::RunFailed) {
     QJsonObject order{{"order", Number(measured.order)},
                       {"errorStep", Number(measured.errorStep)},
                       {"errorHalfStep", Number(measured.errorHalfStep)}};
@@ -105,6 +101,28 @@ QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& an
     document["measuredOrder"] = order;
   }
   return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject RunObject(std::string_view outcome, Method method, double step, std::int32_t steps) {
+  return {{"outcome", Text(outcome)},
+          {"method", Text(Describe(method).name)},
+          {"step", step},
+          {"steps", steps}};
+}
+
+}  // namespace
+
+QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis,
+                        char separator) {
+  return Document(RunObject("finished", result.method, result.Period, result.StepCount),
+                  result.equation, analysis, separator);
+}
+
+QByteArray AnalysisJson(const FailedRun& run, const analysis::RunAnalysis& analysis,
+                        char separator) {
+  QJsonObject object = RunObject(Code(run.kind), run.method, run.Period, run.StepCount);
+  object["failedAtStep"] = static_cast<double>(run.failedAtStep);
+  return Document(object, run.equation, analysis, separator);
 }
 
 }  // namespace torvik::batch

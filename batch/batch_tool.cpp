@@ -409,13 +409,22 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   BatchHost host(options, LocaleDecimalSeparator(), err);
   Integrator integrator(table, host);
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
-  RunOutcome ran = RunOutcome::Refused;
+  // A run that ends in a floating-point error still has its analysis or its comparison
+  // printed, before the error is reported.
+  RunOutcome ran = RunOutcome::Finished;
   try {
     ran = integrator.Calculate();
-  } catch (const FloatError&) {
-    // The methods are compared on what the failed run was; the error follows, as ever.
-    if (options.compare && integrator.LastFailure()) {
-      out << CompareCsv(FailedRunSetup(*integrator.LastFailure(), host.PictureWidth()), options);
+  } catch (const Error&) {
+    if (integrator.LastFailure() && (options.analysis || options.compare)) {
+      const FailedRun& failed = *integrator.LastFailure();
+      if (options.analysis) {
+        out << AnalysisJson(failed,
+                            analysis::AnalyseFailedRun(failed, {.orderLimit = options.orderLimit}),
+                            LocaleDecimalSeparator())
+                   .toStdString();
+      } else {
+        out << CompareCsv(FailedRunSetup(failed, host.PictureWidth()), options);
+      }
       out.flush();
     }
     throw;

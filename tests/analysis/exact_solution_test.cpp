@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,38 @@ TEST_P(ExactClosedForm, EnvelopeAndPhaseMatchClosedForm) {
                            static_cast<double>(std::fabs(point.dy - c.dy(t)))});
   }
   EXPECT_LE(difference, 1e-9 * largest);
+}
+
+// Sizes near the ends of the double range, where the solution itself is representable.
+std::vector<ClosedForm> ExtremeClosedForms() {
+  return {
+      // Up to 2E300 at t = 2.
+      {"RightSideNearTheTop", Equation({0}, {0}, 1e300), 1e-4, 20000,
+       [](long double t) { return 1e300L * t; }, [](long double) { return 1e300L; }},
+      {"SubnormalInitialValue", Equation({-1}, {1e-320}), 1e-3, 1000,
+       [](long double t) { return 1e-320L * std::exp(-t); },
+       [](long double t) { return -1e-320L * std::exp(-t); }},
+  };
+}
+
+TEST(ExactSolution, ExtremeSizesAreSolved) {
+  for (const ClosedForm& c : ExtremeClosedForms()) {
+    SCOPED_TRACE(c.name);
+    const ExactSolution exact = SolveExactly(c.equation, c.period, c.steps, kWidth);
+    ASSERT_TRUE(exact.Trusted()) << analysis_texts::ExactText(exact, ',');
+    const auto reference = EnvelopeOf(c.y, c.period, c.steps, kWidth);
+    // A subnormal keeps fewer digits than a double: within two of its last bits (the
+    // reference is rounded too) at its smallest, 1E-320 / e.
+    const double lastBits = 2 * std::numeric_limits<double>::denorm_min() / (1e-320 / M_E);
+    EXPECT_LE(RelativeDifference(exact.envelope, reference, kWidth), 1e-9 + lastBits);
+  }
+}
+
+// y' = -10 y from 1E308: y stays a double, y'(0) = -1E309 does not.
+TEST(ExactSolution, InfiniteDerivativeAtTheStartIsNotTrusted) {
+  const ExactSolution exact = SolveExactly(Equation({-10}, {1e308}), 1e-3, 1000, kWidth);
+  EXPECT_EQ(exact.status, ExactStatus::OutOfDoubleRange);
+  EXPECT_TRUE(exact.phase.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Analysis, ExactClosedForm, ::testing::ValuesIn(ClosedForms()),

@@ -104,6 +104,26 @@ TEST(RunAnalysis, ReplayMatchesEngineRunBitForBit) {
   }
 }
 
+// The replay that the run's error reads advances several steps at once, as the run does,
+// with the bits of one step at a time.
+TEST(RunAnalysis, ReplayInBatchesMatchesStepByStep) {
+  const FakeRows third{{"-1", "0,5", "0"}, {"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  const FakeRows thirdHomogeneous{{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}};
+  for (const FakeRows& rows : {kDecay, kOscillator, third, thirdHomogeneous}) {
+    for (const int method : {0, 1}) {
+      EngineRun run(rows, "0,01", "3000", method);
+      RunReplay batched(run.Result());
+      RunReplay single(run.Result());
+      std::vector<double> ys(3000);
+      ASSERT_EQ(batched.Advance(0.01, 3000, ys.data()), 3000);
+      for (const double y : ys) {
+        ASSERT_TRUE(single.Step(0.01));
+        ASSERT_EQ(y, single.Y());
+      }
+    }
+  }
+}
+
 // Only the row (-1, 5, 0): y' = 5. The run's 0, 2.5, 5, 7.5 (its first step feeds the
 // reset summator) against the exact 2.5, 5, 7.5, 10.
 TEST(RunAnalysis, RightSideOnlyRun) {
@@ -187,6 +207,83 @@ INSTANTIATE_TEST_SUITE_P(
                       // inputs of this and the previous step, not of this step and the next.
                       OrderCase{"TrapezoidWithoutFirstStepQuirk",
                                 FakeRows{{"0", "-1", "0"}, {"1", "-0,5", "1"}}, 1, 1, false}),
+    torvik::test::CaseName());
+
+// y'' = -100 y by semi-implicit Euler over 100000 steps of 0,001: every column holds a third
+// of a period, so y changes sign inside it and the envelopes' difference is not the run's
+// error; the run's error is the largest difference at the steps.
+TEST(RunAnalysis, ErrorIsTheLargestDifferenceOverTheSteps) {
+  EngineRun run(FakeRows{{"0", "-100", "1"}, {"1", "0", "0"}}, "0,001", "100000",
+                static_cast<int>(Method::SemiImplicitEuler));
+  const RunAnalysis analysis = AnalyseRun(run.Result());
+  ASSERT_TRUE(analysis.error);
+  ASSERT_TRUE(analysis.envelopeError);
+  RunReplay replay(run.Result());
+  long double worst = 0;
+  for (int i = 1; i <= 100000; ++i) {
+    ASSERT_TRUE(replay.Step(0.001));
+    worst = std::max(worst, std::fabs(replay.Y() - std::cos(10 * 0.001L * i)));
+  }
+  EXPECT_NEAR(analysis.error->absolute, static_cast<double>(worst), 1e-9);
+  EXPECT_NEAR(analysis.error->relative.value_or(0), static_cast<double>(worst), 1e-9);
+  EXPECT_GT(std::fabs(analysis.envelopeError->absolute - analysis.error->absolute), 1e-3);
+}
+
+// No run, no figures.
+TEST(RunAnalysis, NoStepsGiveNoErrorAndNoOrder) {
+  EngineRun run(kDecay, "0,001", "0", 0);
+  const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+  EXPECT_EQ(analysis.exact.status, ExactStatus::NoSteps);
+  EXPECT_FALSE(analysis.error);
+  EXPECT_FALSE(analysis.envelopeError);
+  EXPECT_EQ(analysis.measuredOrder.status, OrderStatus::NoSteps);
+  EXPECT_FALSE(analysis.measuredOrder.order);
+  EXPECT_EQ(analysis_texts::ExactText(analysis.exact, ','),
+            "Точное решение недоступно: счёт без шагов");
+}
+
+// y = 0 throughout: the error is 0 and there is nothing to relate it to.
+TEST(RunAnalysis, RelativeErrorOfAZeroSolutionIsMissing) {
+  EngineRun run(FakeRows{{"0", "-1", "0"}}, "0,01", "100", 0);
+  const RunAnalysis analysis = AnalyseRun(run.Result());
+  ASSERT_TRUE(analysis.error);
+  EXPECT_EQ(analysis.error->absolute, 0);
+  EXPECT_FALSE(analysis.error->relative);
+  ASSERT_TRUE(analysis.envelopeError);
+  EXPECT_FALSE(analysis.envelopeError->relative);
+}
+
+struct MissingOrderCase {
+  const char* name;
+  FakeRows rows;
+  std::string step;
+  std::string steps;
+  int method;
+  OrderStatus status;
+  const char* text;
+};
+
+class MissingOrder : public ::testing::TestWithParam<MissingOrderCase> {};
+
+TEST_P(MissingOrder, IsNullWithItsReason) {
+  const MissingOrderCase& c = GetParam();
+  EngineRun run(c.rows, c.step, c.steps, c.method);
+  const RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+  EXPECT_EQ(analysis.measuredOrder.status, c.status);
+  EXPECT_FALSE(analysis.measuredOrder.order);
+  EXPECT_EQ(analysis_texts::OrderText(analysis, ','), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, MissingOrder,
+    ::testing::Values(
+        // The rectangle rule grows on the undamped oscillator at every step.
+        MissingOrderCase{"UnstableStep", kOscillator, "0,001", "1000", 0, OrderStatus::UnstableStep,
+                         "Порядок не измерен: шаг неустойчив, ошибка растёт вместе с методом"},
+        // y = 1 + t: each step adds h exactly but for rounding.
+        MissingOrderCase{"RoundingLevel", FakeRows{{"0", "0", "1"}, {"1", "0", "1"}}, "0,001",
+                         "1000", 0, OrderStatus::RoundingLevel,
+                         "Порядок не измерен: ошибка счёта на уровне округления"}),
     torvik::test::CaseName());
 
 }  // namespace

@@ -571,10 +571,12 @@ TEST_F(BatchTool, AnalysisWithoutATrustedExactSolution) {
   EXPECT_FALSE(exact["trusted"].toBool());
   const QString reason = "Точное решение недоступно: значения вне диапазона чисел double";
   EXPECT_EQ(exact["reason"].toString(), reason);
+  EXPECT_EQ(exact["reasonCode"].toString(), "out-of-double-range");
   EXPECT_FALSE(json.contains("error"));
   EXPECT_TRUE(json["measuredOrder"].toObject()["order"].isNull());
   EXPECT_EQ(json["measuredOrder"].toObject()["reason"].toString(), reason);
-  EXPECT_EQ(json["stability"].toObject()["verdict"].toString(), "Шаг устойчив");
+  EXPECT_EQ(json["measuredOrder"].toObject()["reasonCode"].toString(), "exact-unavailable");
+  EXPECT_EQ(json["stability"].toObject()["verdictCode"].toString(), "stable");
 }
 
 TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
@@ -631,9 +633,75 @@ TEST_F(BatchTool, CompareRunsEveryMethod) {
       }
       EXPECT_GT(fields[1].toDouble(), 0);
       EXPECT_EQ(fields[4], "stable");
-      if (!stiff) EXPECT_NEAR(fields[3].toDouble(), methods[k].order, 0.2) << methods[k].name;
+      if (!stiff) {
+        EXPECT_NEAR(fields[3].toDouble(), methods[k].order, 0.2) << methods[k].name;
+      }
     }
   }
+}
+
+// y' = -1058 y by the rectangle rule: 2 / 1058 = 0.00189036, written as the three digits it
+// is, not as 0.0018900000000000001.
+TEST_F(BatchTool, AnalysisWritesTheLargestStableStepAsItsThreeDigits) {
+  Write("stiff.edf", EdfFile({{"0", "-1058", "1"}}));
+  const Result r = Run({"stiff.edf", "--step", "0,01", "--steps", "10", "--analysis"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"largestStableStep\": 0.00189,"), std::string::npos) << r.out;
+}
+
+// y'' = -1000 y - 1001 y' at h = 0,01 overflows at step 321: the analysis still says why.
+TEST_F(BatchTool, AnalysisOfARunThatOverflows) {
+  Write("stiff.edf", EdfFile({{"0", "-1000", "1"}, {"1", "-1001", "0"}}));
+  const Result r = Run({"stiff.edf", "--step", "0,01", "--steps", "1000", "--analysis"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Floating point overflow\n");
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+  const QJsonObject run = json["run"].toObject();
+  EXPECT_EQ(run["outcome"].toString(), "overflow");
+  EXPECT_GT(run["failedAtStep"].toInt(), 1);
+  EXPECT_LT(run["failedAtStep"].toInt(), 1000);
+  EXPECT_EQ(run["steps"].toInt(), 1000);
+  const QJsonObject stability = json["stability"].toObject();
+  EXPECT_EQ(stability["verdictCode"].toString(), "reduce-step");
+  EXPECT_EQ(stability["verdict"].toString(),
+            "Численная неустойчивость: уменьшите шаг до h < 0,002");
+  EXPECT_EQ(stability["largestStableStep"].toDouble(), 0.002);
+  EXPECT_TRUE(json["exact"].toObject()["trusted"].toBool());
+  EXPECT_FALSE(json.contains("error"));
+  EXPECT_FALSE(json.contains("measuredOrder"));
+  EXPECT_EQ(Files().join(' ').toStdString(), "stiff.edf");
+}
+
+// The window's limit, 100 by default; 0 sets none.
+TEST_F(BatchTool, AnalysisHonoursTheOrderLimit) {
+  std::vector<std::array<std::string, 3>> rows;
+  for (int level = 0; level <= 100; ++level) rows.push_back({std::to_string(level), "0", "0"});
+  Write("high.edf", EdfFile(rows));
+  Write("third.edf", EdfFile({{"0", "-1", "1"}, {"1", "-3", "0"}, {"2", "-3", "0"}}));
+  for (const auto& [arguments, limited] :
+       {std::pair{QStringList{"high.edf", "--steps", "10", "--analysis"}, "101"},
+        {QStringList{"third.edf", "--steps", "10", "--analysis", "--order-limit", "2"}, "2"},
+        {QStringList{"third.edf", "--steps", "10", "--analysis", "--order-limit=0"}, ""}}) {
+    const Result r = Run(arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    const QJsonObject exact = json["exact"].toObject();
+    const QJsonObject stability = json["stability"].toObject();
+    if (std::string(limited).empty()) {
+      EXPECT_TRUE(exact["trusted"].toBool());
+      continue;
+    }
+    const QString limit = std::string(limited) == "101" ? "100" : "2";
+    EXPECT_EQ(exact["reasonCode"].toString(), "order-limit");
+    EXPECT_EQ(exact["reason"].toString(),
+              "Точное решение недоступно: порядок уравнения выше " + limit);
+    EXPECT_EQ(stability["verdictCode"].toString(), "undecided");
+    EXPECT_EQ(stability["undecidedCode"].toString(), "order-limit");
+  }
+  const Result bad = Run({"third.edf", "--analysis", "--order-limit", "-1"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+            "Option \"--order-limit\" needs a whole number 0 or above, not \"-1\".");
 }
 
 TEST_F(BatchTool, AnalysisOptionsThatClash) {
