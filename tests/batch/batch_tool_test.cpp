@@ -658,6 +658,8 @@ TEST_F(BatchTool, AnalysisOfARunThatOverflows) {
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
   const QJsonObject run = json["run"].toObject();
   EXPECT_EQ(run["outcome"].toString(), "overflow");
+  EXPECT_EQ(json["equation"].toString(),
+            QStringLiteral("y″ + 1001·y′ + 1000·y = 0,  y(0) = 1, y′(0) = 0"));
   EXPECT_GT(run["failedAtStep"].toInt(), 1);
   EXPECT_LT(run["failedAtStep"].toInt(), 1000);
   EXPECT_EQ(run["steps"].toInt(), 1000);
