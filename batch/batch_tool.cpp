@@ -224,7 +224,7 @@ QString UsageText() {
   return QStringLiteral(
              "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method NAME]\n"
              "                    [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]\n"
-             "                    [--order-limit N]\n"
+             "                    [--compare] [--order-limit N]\n"
              "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
