@@ -1,8 +1,10 @@
 #pragma once
 // The view window, "Интегратор V7: график": the finished runs on a real time axis with
-// the exact solution beside them, zoom, pan and a cursor readout, the phase portrait,
-// and saving as PNG, SVG and CSV. It reads run results only; the main window hands each
-// finished run to ShowRun and opens, raises and closes this window.
+// the exact solution beside them, zoom, pan and a cursor readout, the phase portrait, each
+// method's growth rate over the step, every method run on the last run's equation side by
+// side, and saving as PNG, SVG and CSV; every chart is titled with the equation. It reads
+// run results only; the main window hands each finished run to ShowRun, a failed one to
+// ShowFailedRun, and opens, raises and closes this window.
 
 #include <QFutureWatcher>
 #include <QString>
