@@ -29,7 +29,8 @@ constexpr double kRingPerturbation = 1e-8;
 constexpr double kRingPowerSums = 0.5;
 constexpr int kNormIterations = 40;
 constexpr std::int64_t kOneByOnePowers = 512;
-constexpr std::int64_t kMinimumPowers = 64;
+constexpr double kOneByOneBudget = 5e6;  // floating-point operations
+constexpr std::int64_t kMinimumPowers = 8;
 constexpr double kDecayed = 1e-6;
 
 // The 2-norm by power iteration on a'a, from a start that no column can be orthogonal to
@@ -248,9 +249,15 @@ double LargestPowerNorm(const Eigen::MatrixXd& a, std::int64_t steps, bool decay
   std::int64_t peakAt = 1;
   // A decaying map has its peak behind it once far past it or far below it.
   const auto decayed = [&](double norm) {
-    return k >= kMinimumPowers && (norm < kDecayed * largest || (decays && k > 4 * peakAt));
+    return k >= kMinimumPowers &&
+           (norm < kDecayed * largest || (decays && k > 4 * peakAt + kMinimumPowers));
   };
-  while (k < std::min(steps, kOneByOnePowers)) {
+  // The products one by one cost n^3 each: at high orders fewer of them.
+  const double n = static_cast<double>(a.rows());
+  const auto oneByOne =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(kOneByOneBudget / (2 * n * n * n)),
+                               kMinimumPowers, kOneByOnePowers);
+  while (k < std::min(steps, oneByOne)) {
     power = (a * power).eval();
     ++k;
     const double norm = power.norm();

@@ -31,9 +31,9 @@ double LargestModulus(const std::vector<Root>& roots);
 // for a q-fold largest eigenvalue; NaN where a is not finite.
 double PowerSpectralRadius(const Eigen::MatrixXd& a, std::int64_t iterations);
 
-// The largest ||a^k||, 2-norm, over 1 <= k <= steps: every k up to 512 (or until the
-// powers have decayed), then powers of two.
-// `decays`: the spectral radius is below 1, so that powers past the peak are rounding.
+// The largest ||a^k||, 2-norm, over 1 <= k <= steps: every k up to 512 (fewer at high orders, or
+// until the powers have decayed), then powers of two. `decays`: the spectral radius is below 1, so
+// that powers past the peak are rounding.
 double LargestPowerNorm(const Eigen::MatrixXd& a, std::int64_t steps, bool decays);
 
 }  // namespace torvik::analysis

@@ -251,6 +251,14 @@ std::string_view Code(FloatErrorKind kind) {
   return {};
 }
 
+std::string StoppedRunText(const FailedRun& run, char decimalSeparator) {
+  const char* cause =
+      run.kind == FloatErrorKind::Overflow ? "переполнением" : "недопустимой операцией";
+  const long double t = static_cast<long double>(run.failedAtStep) * run.Period;
+  return std::string("Счёт остановлен ") + cause + " на шаге " + std::to_string(run.failedAtStep) +
+         " (t = " + FormatGeneral(t, decimalSeparator) + ").";
+}
+
 std::string ErrorText(const analysis::RunAnalysis& analysis, char decimalSeparator) {
   switch (analysis.errorStatus) {
     case ErrorStatus::Measured:

@@ -32,6 +32,10 @@ std::string VerdictText(const analysis::Stability& stability, char decimalSepara
 // was not asked for.
 std::string OrderText(const analysis::RunAnalysis& analysis, char decimalSeparator);
 
+// "Счёт остановлен переполнением на шаге 4321 (t = 43,21)." for a run that ended in a
+// floating-point error.
+std::string StoppedRunText(const FailedRun& run, char decimalSeparator);
+
 // Why the run's error is missing, or "" where it is there.
 std::string ErrorText(const analysis::RunAnalysis& analysis, char decimalSeparator);
 

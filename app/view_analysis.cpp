@@ -60,35 +60,20 @@ ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
   return view;
 }
 
-namespace {
-
-// "на шаге 4321 (t = 43,21)": the step whose values left the range, and its time k·h.
-QString AtStep(const FailedRun& run, char decimalSeparator) {
+QString FailureText(const FailedRun& run, char decimalSeparator) {
   const double t = static_cast<double>(run.failedAtStep) * run.Period;
-  return QStringLiteral("на шаге %1 (t = %2)")
+  return QStringLiteral("%1 на шаге %2 (t = %3)")
+      .arg(run.kind == FloatErrorKind::Overflow ? QStringLiteral("Переполнение")
+                                                : QStringLiteral("Недопустимая операция"))
       .arg(run.failedAtStep)
       .arg(std::isfinite(t) ? QString::fromStdString(FormatGeneral(t, decimalSeparator))
                             : QStringLiteral("—"));
 }
 
-bool Overflowed(const FailedRun& run) {
-  return run.kind == FloatErrorKind::Overflow;
-}
-
-}  // namespace
-
-QString FailureText(const FailedRun& run, char decimalSeparator) {
-  return (Overflowed(run) ? QStringLiteral("Переполнение ")
-                          : QStringLiteral("Недопустимая операция ")) +
-         AtStep(run, decimalSeparator);
-}
-
 QString FailedRunLine(const FailedRun& run, char decimalSeparator) {
   const analysis::Stability stability =
       analysis::AnalyseFailedRun(run, {.orderLimit = kViewOrderLimit}).stability;
-  return (Overflowed(run) ? QStringLiteral("Счёт остановлен переполнением ")
-                          : QStringLiteral("Счёт остановлен недопустимой операцией ")) +
-         AtStep(run, decimalSeparator) + QStringLiteral(". ") +
+  return FromUtf8(analysis_texts::StoppedRunText(run, decimalSeparator)) + QStringLiteral(" ") +
          FromUtf8(analysis_texts::VerdictText(stability, decimalSeparator));
 }
 

@@ -46,7 +46,7 @@ void BM_Stability(benchmark::State& bench, int method, int order) {
   const RunResult run = RunOf(method, order);
   for (auto _ : bench) {
     const analysis::Stability stability =
-        analysis::AnalyseStability(run.equation, run.method, run.Period);
+        analysis::AnalyseStability(run.equation, run.method, run.Period, run.StepCount);
     benchmark::DoNotOptimize(stability.spectralRadius);
   }
 }

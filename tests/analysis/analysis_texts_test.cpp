@@ -104,5 +104,16 @@ TEST(AnalysisTexts, VerdictsFromTheirFigures) {
   EXPECT_EQ(VerdictText(stable, ','), "Шаг устойчив");
 }
 
+TEST(AnalysisTexts, StoppedRun) {
+  FailedRun run;
+  run.Period = 0.01;
+  run.failedAtStep = 4321;
+  EXPECT_EQ(StoppedRunText(run, ','), "Счёт остановлен переполнением на шаге 4321 (t = 43,21).");
+  run.kind = FloatErrorKind::InvalidOperation;
+  run.failedAtStep = 7;
+  EXPECT_EQ(StoppedRunText(run, '.'),
+            "Счёт остановлен недопустимой операцией на шаге 7 (t = 0.07).");
+}
+
 }  // namespace
 }  // namespace torvik::analysis_texts
