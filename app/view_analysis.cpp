@@ -60,4 +60,21 @@ ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator) {
   return view;
 }
 
+QString FailureText(const FailedRun& run, char decimalSeparator) {
+  const double t = static_cast<double>(run.failedAtStep) * run.Period;
+  return QStringLiteral("%1 на шаге %2 (t = %3)")
+      .arg(run.kind == FloatErrorKind::Overflow ? QStringLiteral("Переполнение")
+                                                : QStringLiteral("Недопустимая операция"))
+      .arg(run.failedAtStep)
+      .arg(std::isfinite(t) ? QString::fromStdString(FormatGeneral(t, decimalSeparator))
+                            : QStringLiteral("—"));
+}
+
+QString FailedRunLine(const FailedRun& run, char decimalSeparator) {
+  const analysis::Stability stability =
+      analysis::AnalyseFailedRun(run, {.orderLimit = kViewOrderLimit}).stability;
+  return FromUtf8(analysis_texts::StoppedRunText(run, decimalSeparator)) + QStringLiteral(" ") +
+         FromUtf8(analysis_texts::VerdictText(stability, decimalSeparator));
+}
+
 }  // namespace torvik::app

@@ -23,4 +23,10 @@ inline constexpr std::int32_t kViewOrderLimit = 100;
 
 ViewAnalysis AnalyseForView(const RunResult& run, char decimalSeparator);
 
+// "Переполнение на шаге 4321 (t = 43,21)".
+QString FailureText(const FailedRun& run, char decimalSeparator);
+// The line for a run that ended in a floating-point error: "Счёт остановлен переполнением
+// на шаге 4321 (t = 43,21)." and the step's verdict.
+QString FailedRunLine(const FailedRun& run, char decimalSeparator);
+
 }  // namespace torvik::app

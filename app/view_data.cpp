@@ -41,10 +41,15 @@ std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<Colu
       run, steps, std::vector<double>(run.ColumnPeak.begin(), run.ColumnPeak.begin() + width + 1));
 }
 
+QString MethodName(Method method) {
+  const std::string_view name = Describe(method).russianName;
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QString LegendText(const RunResult& run, char decimalSeparator) {
-  const QString method = QString::fromStdString(std::string(Describe(run.method).russianName));
   return QStringLiteral("%1, h = %2, N = %3")
-      .arg(method, QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
+      .arg(MethodName(run.method),
+           QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
       .arg(run.StepCount);
 }
 

@@ -35,6 +35,9 @@ std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<Colu
 std::vector<QPointF> ColumnPoints(const RunResult& run, const std::vector<ColumnSteps>& steps,
                                   const std::vector<double>& envelope);
 
+// The method's Russian name, as ComboBox2 lists it.
+QString MethodName(Method method);
+
 // "Прямоугольник, h = 0,0001, N = 100000".
 QString LegendText(const RunResult& run, char decimalSeparator);
 

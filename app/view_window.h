@@ -1,15 +1,20 @@
 #pragma once
 // The view window, "Интегратор V7: график": the finished runs on a real time axis with
-// the exact solution beside them, zoom, pan and a cursor readout, the phase portrait,
-// and saving as PNG, SVG and CSV. It reads run results only; the main window hands each
-// finished run to ShowRun and opens, raises and closes this window.
+// the exact solution beside them, zoom, pan and a cursor readout, the phase portrait, each
+// method's growth rate over the step, every method run on the last run's equation side by
+// side, and saving as PNG, SVG and CSV; every chart is titled with the equation. It reads
+// run results only; the main window hands each finished run to ShowRun, a failed one to
+// ShowFailedRun, and opens, raises and closes this window.
 
+#include <QFutureWatcher>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "analysis/method_comparison.h"
 #include "app/view_analysis.h"
 #include "engine/run_result.h"
 
@@ -17,6 +22,7 @@ namespace Ui {
 class TViewWindow;
 }
 class QChart;
+class QTableWidget;
 class QXYSeries;
 class TChartView;
 
@@ -30,6 +36,9 @@ class TViewWindow : public QWidget {
   // A finished run: in Redraw mode it replaces the runs shown, in Overlay mode it joins
   // them. While the window is hidden the charts are brought up to date when it is shown.
   void ShowRun(const torvik::RunResult& run);
+  // A run that ended in a floating-point error: while the window is shown, its line under
+  // the chart says where and why; the charts keep the finished runs.
+  void ShowFailedRun(const torvik::FailedRun& run);
   const std::vector<torvik::RunResult>& Runs() const { return runs_; }
 
   enum class SaveKind { Png, Svg, Csv };
@@ -42,8 +51,15 @@ class TViewWindow : public QWidget {
 
   TChartView* EnvelopeView() const;
   TChartView* PhaseView() const;
+  TChartView* StabilityView() const;
+  TChartView* ComparisonView() const;
+  QTableWidget* ComparisonTable() const;
+  // Whether the methods are being run for the tab "Сравнение методов".
+  bool Comparing() const { return comparison_.isRunning(); }
   QString AnalysisText() const;
   QString CursorText() const;
+  // The title of every chart: the last run's equation as written on paper.
+  QString ChartTitle() const { return title_; }
   // The chart of the current tab as a picture: what PNG saves and Ctrl+C copies.
   QImage ChartImage() const;
 
@@ -60,7 +76,16 @@ class TViewWindow : public QWidget {
   void Refresh();
   void FillEnvelopeChart();
   void FillPhaseChart();
-  void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName);
+  void FillShownTab();
+  void FillStabilityChart();
+  // The methods run on a worker thread; the tab is filled when they are done.
+  void StartComparison();
+  void FillComparison(const std::vector<torvik::analysis::MethodRun>& runs);
+  // `logX`: the view draws log10 of its x values.
+  void ShowCursor(TChartView* view, QPointF position, const QString& xName, const QString& yName,
+                  bool logX = false);
+  // In the tabs' order.
+  std::array<TChartView*, 4> Views() const;
   TChartView* CurrentView() const;
   QString AskFileName(SaveKind kind);
   void Save(SaveKind kind);
@@ -69,7 +94,11 @@ class TViewWindow : public QWidget {
   char decimalSeparator_;
   std::vector<torvik::RunResult> runs_;  // since the last Redraw-mode run
   torvik::app::ViewAnalysis analysis_;   // of the last run
+  QString title_;                        // the last run's equation, every chart's title
   bool stale_ = false;                   // runs_ changed while hidden
+  bool stabilityStale_ = false;          // the stability tab awaits its next showing
+  bool comparisonStale_ = false;         // so does the comparison tab
+  QFutureWatcher<std::vector<torvik::analysis::MethodRun>> comparison_;
   FileNameProvider fileNameProvider_;
   Analyser analyser_;
 };

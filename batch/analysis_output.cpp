@@ -10,6 +10,9 @@
 
 #include "analysis_texts/analysis_texts.h"
 
+#include "equations/locale_numbers.h"
+#include "plot/equation_title.h"
+
 namespace torvik::batch {
 
 namespace {
@@ -68,13 +71,15 @@ QJsonObject ErrorObject(const analysis::RunError& error) {
   return {{"absolute", Number(error.absolute)}, {"relative", Number(error.relative)}};
 }
 
-// The parts every analysis has; `run` describes the run.
-QByteArray Document(QJsonObject run, const analysis::RunAnalysis& analysis, char separator) {
+// The parts every analysis has; `run` describes the run, `equation` is its equation.
+QByteArray Document(QJsonObject run, const LoadedEquation& equation,
+                    const analysis::RunAnalysis& analysis, char separator) {
   run["order"] = analysis.order;
   QJsonObject document{{"run", run},
                        {"trustedOrder", analysis::kTrustedOrder},
                        {"exact", ExactObject(analysis.exact, separator)},
                        {"stability", StabilityObject(analysis.stability, separator)}};
+  document["equation"] = plot::EquationTitle(equation, separator);
   if (analysis.error) {
     document["error"] = ErrorObject(*analysis.error);
   } else if (analysis.exact.Trusted() && analysis.errorStatus != analysis::ErrorStatus::RunFailed) {
@@ -109,15 +114,15 @@ QJsonObject RunObject(std::string_view outcome, Method method, double step, std:
 
 QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis,
                         char separator) {
-  return Document(RunObject("finished", result.method, result.Period, result.StepCount), analysis,
-                  separator);
+  return Document(RunObject("finished", result.method, result.Period, result.StepCount),
+                  result.equation, analysis, separator);
 }
 
 QByteArray AnalysisJson(const FailedRun& run, const analysis::RunAnalysis& analysis,
                         char separator) {
   QJsonObject object = RunObject(Code(run.kind), run.method, run.Period, run.StepCount);
   object["failedAtStep"] = static_cast<double>(run.failedAtStep);
-  return Document(object, analysis, separator);
+  return Document(object, run.equation, analysis, separator);
 }
 
 }  // namespace torvik::batch

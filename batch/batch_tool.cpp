@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "analysis/method_comparison.h"
 #include "analysis_texts/analysis_texts.h"
 #include "batch/analysis_output.h"
 #include "engine/errors.h"
@@ -194,6 +196,10 @@ QString AnalysisOptionClash(const BatchOptions& options) {
   if (options.analysis && options.csvFile == kStandardOutput) {
     return QStringLiteral("Options \"--analysis\" and \"--csv -\" both write to standard output.");
   }
+  if (options.compare && (options.analysis || options.csvFile == kStandardOutput)) {
+    return QStringLiteral("Option \"--compare\" and \"%1\" both write to standard output.")
+        .arg(options.analysis ? "--analysis" : "--csv -");
+  }
   return {};
 }
 
@@ -231,7 +237,7 @@ QString UsageText() {
   return QStringLiteral(
              "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method NAME]\n"
              "                    [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]\n"
-             "                    [--order-limit N]\n"
+             "                    [--compare] [--order-limit N]\n"
              "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
@@ -244,6 +250,9 @@ QString UsageText() {
              "  --exact          the CSV gets a third column, the exact solution's envelope,\n"
              "                   and a last line error,ABSOLUTE,RELATIVE\n"
              "  --analysis       print the run's analysis as JSON, in place of the labels\n"
+             "  --compare        run every method on the same equation, step and count and\n"
+             "                   print method,error,relative,order,verdict as CSV, in place\n"
+             "                   of the labels\n"
              "  --order-limit N  analyse equations up to order N only (default 100, 0: any)\n"
              "  --help           show this text\n"
              "  --version        show the program's version\n"
@@ -268,6 +277,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     if (argument == "--version") {
       options.version = true;
+      continue;
+    }
+    if (argument == "--compare") {
+      options.compare = true;
       continue;
     }
     if (argument == "--exact" || argument == "--analysis") {
@@ -350,6 +363,39 @@ analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptio
                               {.measureOrder = options.analysis, .orderLimit = options.orderLimit});
 }
 
+// What CompareMethods reads of a run, from a failed run's record.
+RunResult FailedRunSetup(const FailedRun& failed, int width) {
+  RunResult run;
+  run.equation = failed.equation;
+  run.StartSummator = failed.StartSummator;
+  run.Period = failed.Period;
+  run.StepCount = failed.StepCount;
+  run.method = failed.method;
+  run.Width = width;
+  return run;
+}
+
+// One line per method: its command-line name, error, relative error and measured order
+// (%.17g, "nan" where there is none) and the verdict's code.
+std::string CompareCsv(const RunResult& result, const BatchOptions& options) {
+  const auto number = [](const std::optional<double>& value) {
+    return value && !std::isnan(*value) ? RoundTripNumber(*value) : std::string("nan");
+  };
+  std::string text = "method,error,relative,order,verdict\n";
+  const auto runs =
+      analysis::CompareMethods(result, {.measureOrder = true, .orderLimit = options.orderLimit});
+  for (const analysis::MethodRun& run : runs) {
+    const analysis::RunAnalysis& analysed = run.analysis;
+    const auto& error = analysed.error;
+    text += std::string(Describe(run.method).name) + ',' +
+            number(error ? std::optional(error->absolute) : std::nullopt) + ',' +
+            number(error ? error->relative : std::nullopt) + ',' +
+            number(analysed.measuredOrder.order) + ',' +
+            std::string(analysis_texts::Code(analysed.stability.verdict)) + '\n';
+  }
+  return text;
+}
+
 // The whole tool; errors of the family and a failed allocation are left to the caller.
 int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& err) {
   const ParsedArguments parsed = ParseArguments(arguments);
@@ -386,18 +432,22 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   BatchHost host(options, LocaleDecimalSeparator(), err);
   Integrator integrator(table, host);
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
-  // A run that ends in a floating-point error still has its analysis printed, before the
-  // error is reported.
+  // A run that ends in a floating-point error still has its analysis or its comparison
+  // printed, before the error is reported.
   RunOutcome ran = RunOutcome::Finished;
   try {
     ran = integrator.Calculate();
   } catch (const Error&) {
-    if (options.analysis && integrator.LastFailure()) {
+    if (integrator.LastFailure() && (options.analysis || options.compare)) {
       const FailedRun& failed = *integrator.LastFailure();
-      out << AnalysisJson(failed,
-                          analysis::AnalyseFailedRun(failed, {.orderLimit = options.orderLimit}),
-                          LocaleDecimalSeparator())
-                 .toStdString();
+      if (options.analysis) {
+        out << AnalysisJson(failed,
+                            analysis::AnalyseFailedRun(failed, {.orderLimit = options.orderLimit}),
+                            LocaleDecimalSeparator())
+                   .toStdString();
+      } else {
+        out << CompareCsv(FailedRunSetup(failed, host.PictureWidth()), options);
+      }
       out.flush();
     }
     throw;
@@ -416,6 +466,8 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   WriteResults(options, host, result, analysed ? &*analysed : nullptr, out);
   if (options.analysis) {
     out << AnalysisJson(result, *analysed, LocaleDecimalSeparator()).toStdString();
+  } else if (options.compare) {
+    out << CompareCsv(result, options);
   } else if (options.csvFile != kStandardOutput) {
     for (const std::string& label : host.Labels()) out << label << '\n';
   }

@@ -24,6 +24,7 @@ struct BatchOptions {
   QString bmpFile;                    // empty: no picture
   bool exact = false;                 // the CSV gets the exact envelope and the error
   bool analysis = false;              // the analysis as JSON, in place of the labels
+  bool compare = false;               // every method's figures as CSV, in place of the labels
   std::int32_t orderLimit = 100;      // the view window's: above it nothing is analysed
   bool help = false;
   bool version = false;  // --help wins over it

@@ -1,7 +1,8 @@
 // The view window beside a run of order 10 at 100000 steps, driven through the main
 // window as a user would: opening the view window after a run, bringing it up to date
-// after the next one, and the run itself with the view window closed and open (it then
-// records the phase trajectory and hands its result to the view).
+// after the next one, the stability tab's curves, the comparison of the methods, and the
+// run itself with the view window closed
+// and open (it then records the phase trajectory and hands its result to the view).
 //
 // The equation is engine_bench's: y^(10) = -y - 0.001 (y' + ... + y^(9)), every initial
 // condition 1. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -13,7 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "analysis/method_comparison.h"
 #include "app/Torvik_Main.h"
+#include "app/stability_curves.h"
+#include "app/view_analysis.h"
 #include "app/view_window.h"
 
 namespace {
@@ -72,6 +76,29 @@ void BM_RunWithViewWindow(benchmark::State& bench, bool open) {
   }
 }
 
+// The tab "Устойчивость" after a run: every method's rate at each of its steps h.
+void BM_StabilityCurves(benchmark::State& bench) {
+  const auto form = MainWindowWithRun();
+  const torvik::RunResult& run = form->Engine().LastResult();
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(
+        torvik::app::ComputeStabilityCurves(run, torvik::app::kViewOrderLimit));
+  }
+}
+
+// The tab "Сравнение методов" after a run: every method run, analysed and its order measured,
+// on the worker thread (here on this one).
+void BM_MethodComparison(benchmark::State& bench) {
+  const auto form = MainWindowWithRun();
+  const torvik::RunResult& run = form->Engine().LastResult();
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(torvik::analysis::CompareMethods(
+        run, {.measureOrder = true, .orderLimit = torvik::app::kViewOrderLimit}));
+  }
+}
+
+BENCHMARK(BM_StabilityCurves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MethodComparison)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunWithViewWindow, closed, false)->Unit(benchmark::kMillisecond);

@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
@@ -26,10 +29,12 @@
 
 #include "analysis/analysis.h"
 #include "app/chart_view.h"
+
 #include "app/round_axis.h"
 #include "app/view_data.h"
 #include "app/view_window.h"
 #include "engine/integrator.h"
+#include "engine/method.h"
 #include "engine/numbers.h"
 #include "message_box_watcher.h"
 #include "program_windows.h"
@@ -60,6 +65,16 @@ RunResult MadeUpRun(std::int32_t steps, double period, Method method = Method::R
       run.ColumnPeak[static_cast<std::size_t>(c)] = amplitude * std::cos(app::ColumnTime(run, c));
   }
   run.YRange = amplitude;
+  return run;
+}
+
+// The same on y'' = c0·y + c1·y', y(0) = 1, y'(0) = 0, for what analyses the equation.
+RunResult MadeUpRunOf(double c0, double c1, std::int32_t steps, double period) {
+  RunResult run = MadeUpRun(steps, period);
+  run.equation.MaxLvl = 1;
+  run.equation.Coef[0] = c0;
+  run.equation.Coef[1] = c1;
+  run.equation.Initial[0] = 1;
   return run;
 }
 
@@ -320,6 +335,81 @@ class ViewWindowTest : public QObject {
     }
   }
 
+  // Every chart names the last run's equation, and so do the saved pictures.
+  void EveryChartIsTitledWithTheEquation() {
+    RunResult run = MadeUpRunOf(-4, -0.5, 100000, 1e-4);
+    window_->ShowRun(MadeUpRun(100, 1e-4));
+    window_->ShowRun(run);
+    const QString equation = QStringLiteral("y″ + 0,5·y′ + 4·y = 0,  y(0) = 1, y′(0) = 0");
+    QCOMPARE(window_->ChartTitle(), equation);
+    QCOMPARE(view_->chart()->title(), equation);
+    // The phase chart adds its note below the equation.
+    QVERIFY(window_->PhaseView()->chart()->title().startsWith(equation + "<br>"));
+
+    QTemporaryDir dir;
+    window_->SetFileNameProvider([&](TViewWindow::SaveKind) { return dir.filePath("chart.svg"); });
+    QApplication::processEvents();  // the chart lays out its new title
+    window_->Button2Click();
+    QFile file(dir.filePath("chart.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(file.readAll());
+    QString text;
+    while (!xml.atEnd()) {
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text")
+        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    QVERIFY2(text.contains(QStringLiteral("y″ + 0,5·y′ + 4·y = 0")), qPrintable(text.left(300)));
+  }
+
+  // A run that ended in a floating-point error hands nothing over: the line under the
+  // chart says where it stopped and why, the curves of the finished runs stay.
+  void FailedRunIsExplainedUnderTheChart_data() {
+    QTest::addColumn<int>("maxLvl");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("overflow of an unstable step")
+        << 1 << static_cast<int>(torvik::FloatErrorKind::Overflow)
+        << "Счёт остановлен переполнением на шаге 4321 (t = 43,21). Численная "
+           "неустойчивость: уменьшите шаг до h < 0,002";
+    QTest::newRow("invalid operation")
+        << 1 << static_cast<int>(torvik::FloatErrorKind::InvalidOperation)
+        << "Счёт остановлен недопустимой операцией на шаге 4321 (t = 43,21). Численная "
+           "неустойчивость: уменьшите шаг до h < 0,002";
+    QTest::newRow("above the order limit")
+        << 100 << static_cast<int>(torvik::FloatErrorKind::Overflow)
+        << "Счёт остановлен переполнением на шаге 4321 (t = 43,21). Устойчивость не "
+           "определена: порядок уравнения выше 100";
+  }
+  void FailedRunIsExplainedUnderTheChart() {
+    QFETCH(int, maxLvl);
+    QFETCH(int, kind);
+    QFETCH(QString, line);
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    const QList<QPointF> before = Series(view_)[0]->points();
+    // y'' = -1000y - 1001y' by the rectangle rule at h = 0,01 (5000 steps).
+    torvik::FailedRun failed;
+    failed.equation = MadeUpRunOf(-1000, -1001, 1, 1).equation;
+    failed.equation.MaxLvl = maxLvl;
+    failed.Period = 0.01;
+    failed.StepCount = 5000;
+    failed.method = Method::Rectangle;
+    failed.failedAtStep = 4321;
+    failed.kind = static_cast<torvik::FloatErrorKind>(kind);
+    window_->ShowFailedRun(failed);
+    QCOMPARE(window_->AnalysisText(), line);
+    QCOMPARE(Series(view_).size(), 2);
+    QCOMPARE(Series(view_)[0]->points(), before);
+    QCOMPARE(window_->Runs().size(), std::size_t{1});
+
+    // Closed, the window is left as it was.
+    window_->hide();
+    window_->ShowRun(MadeUpRun(100000, 1e-4));
+    window_->ShowFailedRun(failed);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(window_->AnalysisText(), QString("Наибольшая ошибка 0,1"));
+  }
+
   void ZeroStepsGiveAnEmptyChartWithANote() {
     window_->ShowRun(MadeUpRun(0, 1e-4));
     QCOMPARE(Series(view_).value(0)->count(), 0);
@@ -379,6 +469,7 @@ class ViewWindowTest : public QObject {
   void CursorReadsTheNearestPointOfTheNearestCurve() {
     // 100 points, several pixels apart.
     window_->ShowRun(MadeUpRun(100, 0.1));
+    QApplication::processEvents();  // the plot area makes room for the title
     QLineSeries* run = Series(view_)[0];
     const QPointF point = run->at(62);  // step 63: t = 6,3, y near 1
     QTest::mouseMove(view_->viewport(), ViewPosition(view_, point, run) + QPoint(1, 1));
@@ -461,6 +552,210 @@ class ViewWindowTest : public QObject {
     QCOMPARE(series[1]->count(), 4);
     QCOMPARE(Axis(window_->PhaseView(), Qt::Horizontal)->titleText(), QString("y"));
     QCOMPARE(Axis(window_->PhaseView(), Qt::Vertical)->titleText(), QString("y'"));
+  }
+
+  // y'' = -1000y - 1001y' (roots -1 and -1000) at h = 0,01: the rectangle rule's map has
+  // the eigenvalues 1 - h and 1 - 1000h, so its rate is ln max(|1 - h|, |1 - 1000h|) / h,
+  // below the solution's -1 nowhere, above it beyond h = 0,002.
+  void StabilityTabDrawsEachMethodsRateOverTheStep() {
+    RunResult run = MadeUpRunOf(-1000, -1001, 1000, 0.01);
+    window_->ShowRun(run);
+    auto* tabs = window_->findChild<QTabWidget*>("PageControl1");
+    TChartView* view = window_->StabilityView();
+    QCOMPARE(view->objectName(), QString("ChartView3"));
+    QCOMPARE(view->parentWidget()->objectName(), QString("TabSheet3"));
+    QCOMPARE(tabs->tabText(2), QString("Устойчивость"));
+    QVERIFY(view->chart()->series().isEmpty());  // computed when shown, not before
+    tabs->setCurrentIndex(2);
+
+    const QList<QLineSeries*> series = Series(view);
+    const int methods = static_cast<int>(series.size()) - 2;
+    QVERIFY(methods >= 2);
+    QCOMPARE(series[0]->name(), QString("Прямоугольник"));
+    QCOMPARE(series[1]->name(), QString("Трапеция"));
+    QCOMPARE(view->chart()->title(), window_->ChartTitle());
+    // The chart draws log10 h; the rectangle curve against its closed form.
+    QLineSeries* rectangle = series[0];
+    QVERIFY(rectangle->count() >= 200);
+    QVERIFY(rectangle->at(0).x() <= std::log10(0.01 / 1000) + 1e-9);
+    QVERIFY(rectangle->at(rectangle->count() - 1).x() >= std::log10(0.01 * 100) - 1e-9);
+    for (const QPointF& point : rectangle->points()) {
+      const double h = std::pow(10.0, point.x());
+      const double expected = std::log(std::max(std::abs(1 - h), std::abs(1 - 1000 * h))) / h;
+      QVERIFY2(std::abs(point.y() - expected) <= 1e-6 * std::max(1.0, std::abs(expected)),
+               qPrintable(QString("h = %1: %2 against %3").arg(h).arg(point.y()).arg(expected)));
+    }
+    const QLineSeries* solution = series[methods];
+    QCOMPARE(solution->name(), QString("Решение"));
+    QCOMPARE(solution->pen().style(), Qt::DashLine);
+    QVERIFY(std::abs(solution->at(0).y() + 1) < 1e-9);
+    const QLineSeries* marker = series[methods + 1];
+    QCOMPARE(marker->name(), QString("Шаг счёта h = 0,01"));
+    QCOMPARE(marker->at(0).x(), std::log10(0.01));
+    QCOMPARE(marker->at(1).x(), std::log10(0.01));
+    QVERIFY(Axis(view, Qt::Vertical)->titleText() == QString("скорость роста, 1/t"));
+    QVERIFY(Axis(view, Qt::Horizontal)->titleText() == QString("h"));
+    // Decades in the general number format.
+    const QStringList labels =
+        qobject_cast<QCategoryAxis*>(Axis(view, Qt::Horizontal))->categoriesLabels();
+    QVERIFY(labels.size() >= 3);
+    for (const QString& label : labels) {
+      const double decade = std::round(std::log10(QString(label).replace(',', '.').toDouble()));
+      QVERIFY2(label == QString::fromStdString(torvik::FormatGeneral(std::pow(10.0, decade), ',')),
+               qPrintable(labels.join(' ')));
+    }
+    QVERIFY2(labels.contains("0,001"), qPrintable(labels.join(' ')));
+
+    // The readout gives h itself.
+    QTest::qWait(20);  // the newly shown tab lays out its chart
+    const QPointF point = rectangle->at(120);
+    // Sent directly: QTest's mouse keeps the buttons of earlier tests' clicks in mind.
+    const QPoint at = ViewPosition(view, point, rectangle);
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    const auto number = [](double value) {
+      return QString::fromStdString(torvik::FormatGeneral(value, ','));
+    };
+    QCOMPARE(window_->CursorText(), QString("Прямоугольник: h = %1, скорость роста = %2")
+                                        .arg(number(std::pow(10.0, point.x())), number(point.y())));
+
+    // Shown, it follows the next run at once.
+    run.Period = 0.001;
+    window_->ShowRun(run);
+    QCOMPARE(Series(view).back()->name(), QString("Шаг счёта h = 0,001"));
+  }
+
+  void LogTicksAreRoundValues_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QList<double>>("ticks");
+    QTest::newRow("five decades") << 1e-5 << 1.0 << QList<double>{1e-5, 1e-4, 1e-3, 1e-2, 0.1, 1};
+    QTest::newRow("fifteen decades, every other")
+        << 3e-13 << 2e2 << QList<double>{1e-12, 1e-10, 1e-8, 1e-6, 1e-4, 1e-2, 1, 100};
+    QTest::newRow("within a decade") << 0.15 << 0.9 << QList<double>{0.2, 0.5};
+    QTest::newRow("a narrow zoom")
+        << 0.3 << 0.45 << QList<double>{0.3, 0.32, 0.34, 0.36, 0.38, 0.4, 0.42, 0.44};
+  }
+  void LogTicksAreRoundValues() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QList<double>, ticks);
+    const std::vector<double> got = app::LogTicks(std::log10(low), std::log10(high), 8);
+    QCOMPARE(got.size(), static_cast<std::size_t>(ticks.size()));
+    for (std::size_t k = 0; k < got.size(); ++k)
+      QVERIFY2(std::abs(got[k] / ticks[static_cast<qsizetype>(k)] - 1) < 1e-12,
+               qPrintable(QString::number(got[k])));
+  }
+
+  void StabilityTabSaysWhyItIsEmpty_data() {
+    QTest::addColumn<int>("maxLvl");
+    QTest::addColumn<double>("period");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("above the order limit") << 100 << 0.01 << "порядок уравнения выше 100";
+    QTest::newRow("a step of zero") << 1 << 0.0 << "для шага h > 0";
+  }
+  void StabilityTabSaysWhyItIsEmpty() {
+    QFETCH(int, maxLvl);
+    QFETCH(double, period);
+    QFETCH(QString, note);
+    RunResult run = MadeUpRun(1000, period);
+    run.equation.MaxLvl = maxLvl;
+    run.equation.Coef[0] = -1;
+    window_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+    window_->ShowRun(run);
+    QVERIFY(window_->StabilityView()->chart()->series().isEmpty());
+    const QString title = window_->StabilityView()->chart()->title();
+    QVERIFY2(title.startsWith(window_->ChartTitle() + "<br>") && title.contains(note),
+             qPrintable(title));
+  }
+
+  // Every method on the last run's equation, step and count, in the combo box's order.
+  void ComparisonTabRunsEveryMethod() {
+    RunResult run = MadeUpRunOf(-4, -0.5, 1000, 0.01);
+    window_->ShowRun(run);
+    auto* tabs = window_->findChild<QTabWidget*>("PageControl1");
+    QTableWidget* table = window_->ComparisonTable();
+    QCOMPARE(table->objectName(), QString("StringGrid1"));
+    QCOMPARE(window_->ComparisonView()->objectName(), QString("ChartView4"));
+    QCOMPARE(tabs->tabText(3), QString("Сравнение методов"));
+    QVERIFY(!window_->Comparing() && table->rowCount() == 0);  // not before it is shown
+    tabs->setCurrentIndex(3);
+    QTRY_VERIFY(!window_->Comparing() && table->rowCount() > 0);
+
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c)
+      headers << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers, (QStringList{"Метод", "Наибольшая ошибка", "Относительная", "Порядок",
+                                   "Устойчивость"}));
+    QCOMPARE(table->rowCount(), static_cast<int>(torvik::kMethods.size()));
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const QList<QLineSeries*> series = Series(window_->ComparisonView());
+    QCOMPARE(series.size(), table->rowCount() + 1);  // every method and the exact envelope
+    const double orders[] = {1, 1, 1, 2, 4};
+    for (int r = 0; r < table->rowCount(); ++r) {
+      const auto method = torvik::kMethods[static_cast<std::size_t>(r)];
+      QCOMPARE(table->item(r, 0)->text(), app::MethodName(method.method));
+      QCOMPARE(series[r]->name(), app::MethodName(method.method));
+      QVERIFY(!(table->item(r, 1)->flags() & Qt::ItemIsEditable));
+      const double order = QString(table->item(r, 3)->text()).replace(',', '.').toDouble();
+      QVERIFY2(std::abs(order - orders[r]) < 0.2, qPrintable(table->item(r, 3)->text()));
+      QVERIFY(table->item(r, 2)->text().endsWith(" %"));
+      QVERIFY(!table->item(r, 4)->text().isEmpty());
+    }
+    QCOMPARE(series.back()->name(), QString("Точное решение"));
+    QCOMPARE(series.back()->pen().style(), Qt::DashLine);
+    QCOMPARE(window_->ComparisonView()->chart()->title(), window_->ChartTitle());
+
+    // While shown, the next finished run is compared at once: here a stiff one, where the
+    // explicit methods leave the double range and say where.
+    run.equation.Coef[0] = -1000;
+    run.equation.Coef[1] = -1001;
+    window_->ShowRun(run);
+    QCOMPARE(table->rowCount(), 0);  // until the methods are done
+    QTRY_VERIFY(!window_->Comparing() && table->rowCount() > 0);
+    QVERIFY2(table->item(0, 1)->text().startsWith("Переполнение на шаге "),
+             qPrintable(table->item(0, 1)->text()));
+    QCOMPARE(table->item(0, 3)->text(), QString("—"));
+    const int implicit = static_cast<int>(Method::ImplicitTrapezoid);
+    QVERIFY(!table->item(implicit, 1)->text().startsWith("Переполнение"));
+    QCOMPARE(table->item(implicit, 4)->text(), QString("Шаг устойчив"));
+    QCOMPARE(Series(window_->ComparisonView()).size(), 2);  // the implicit trapezoid, the exact
+  }
+
+  // The methods run on their own state: the main window's run, picture and summator, and
+  // the view's runs, stay as the last "Счет" left them.
+  void ComparisonLeavesTheMainWindowAlone() {
+    window_.reset();
+    ProgramWindows program;
+    TForm1* form1 = program.main.get();
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    EnterOscillator(form1);
+    Click(form1, "BitBtn1");
+    form1->OpenViewWindow();
+    TViewWindow* view = form1->ViewWindow();
+    const RunResult before = form1->Engine().LastResult();
+    const double summator = form1->Engine().State().Summator;
+    const QImage picture = form1->Picture().Image();
+    view->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
+    QTRY_VERIFY(!view->Comparing() && view->ComparisonTable()->rowCount() > 0);
+    const RunResult& after = form1->Engine().LastResult();
+    QCOMPARE(after.ColumnPeak, before.ColumnPeak);
+    QCOMPARE(after.method, before.method);
+    QCOMPARE(form1->Engine().State().Summator, summator);
+    QCOMPARE(form1->Picture().Image(), picture);
+    QCOMPARE(view->Runs().size(), std::size_t{1});
+  }
+
+  void ComparisonTabAboveTheOrderLimitSaysWhy() {
+    RunResult run = MadeUpRun(1000, 0.01);
+    run.equation.MaxLvl = 100;
+    run.equation.Coef[0] = -1;
+    window_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
+    window_->ShowRun(run);
+    QVERIFY(!window_->Comparing());
+    QCOMPARE(window_->ComparisonTable()->rowCount(), 0);
+    QVERIFY(window_->ComparisonView()->chart()->title().contains("порядок уравнения выше 100"));
   }
 
   void SavesReadBack_data() {

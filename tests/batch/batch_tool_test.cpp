@@ -568,6 +568,7 @@ TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
   EXPECT_EQ(order["reasonCode"].toString(), "unstable-step");
   EXPECT_EQ(order["errorStep"].toDouble(), json["error"].toObject()["absolute"].toDouble());
   EXPECT_EQ(json["run"].toObject()["steps"].toInt(), 1000);
+  EXPECT_EQ(json["equation"].toString(), QStringLiteral("y″ + y = 0,  y(0) = 1, y′(0) = 0"));
   EXPECT_EQ(json["run"].toObject()["outcome"].toString(), "finished");
   EXPECT_EQ(stability["verdictCode"].toString(), "grows");
 }
@@ -604,6 +605,53 @@ TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
   }
 }
 
+// One CSV line per method on the same equation, step and count: y'' = -4y - 0,5y' is smooth
+// enough for every method to show its order; on y'' = -1000y - 1001y' at h = 0,01 the
+// explicit methods overflow, so they have no figures but their verdict, even where the
+// run compared is one of them.
+TEST_F(BatchTool, CompareRunsEveryMethod) {
+  Write("damped.edf", EdfFile({{"0", "-4", "1"}, {"1", "-0,5", "0"}}));
+  Write("stiff.edf", EdfFile({{"0", "-1000", "1"}, {"1", "-1001", "0"}}));
+  struct Expected {
+    const char* name;
+    double order;  // of the damped equation
+    bool finishesStiff;
+  };
+  const Expected methods[] = {{"rectangle", 1, false},
+                              {"trapezoid", 1, false},
+                              {"semi-implicit", 1, false},
+                              {"implicit-trapezoid", 2, true},
+                              {"rk4", 4, false}};
+  for (const char* file : {"damped.edf", "stiff.edf"}) {
+    SCOPED_TRACE(file);
+    const bool stiff = std::string(file) == "stiff.edf";
+    const Result r = Run({file, "--step", "0,01", "--steps", "1000", "--compare"});
+    // The rectangle rule's own run overflows on the stiff equation: the comparison is
+    // printed all the same, then the error is reported.
+    ASSERT_EQ(r.exitCode, stiff ? 1 : 0) << r.err;
+    EXPECT_EQ(r.err, stiff ? "Floating point overflow\n" : "");
+    QStringList lines = QString::fromStdString(r.out).split('\n');
+    ASSERT_EQ(lines.size(), 7) << r.out;  // the header, five methods, the end of the last line
+    EXPECT_EQ(lines[0], "method,error,relative,order,verdict");
+    EXPECT_EQ(lines[6], "");
+    for (int k = 0; k < 5; ++k) {
+      const QStringList fields = lines[k + 1].split(',');
+      ASSERT_EQ(fields.size(), 5) << lines[k + 1].toStdString();
+      EXPECT_EQ(fields[0], methods[k].name);
+      if (stiff && !methods[k].finishesStiff) {
+        EXPECT_EQ(fields.mid(1, 3).join(','), "nan,nan,nan");
+        EXPECT_EQ(fields[4], "reduce-step");
+        continue;
+      }
+      EXPECT_GT(fields[1].toDouble(), 0);
+      EXPECT_EQ(fields[4], "stable");
+      if (!stiff) {
+        EXPECT_NEAR(fields[3].toDouble(), methods[k].order, 0.2) << methods[k].name;
+      }
+    }
+  }
+}
+
 // y' = -1058 y by the rectangle rule: 2 / 1058 = 0.00189036, written as the three digits it
 // is, not as 0.0018900000000000001.
 TEST_F(BatchTool, AnalysisWritesTheLargestStableStepAsItsThreeDigits) {
@@ -622,6 +670,8 @@ TEST_F(BatchTool, AnalysisOfARunThatOverflows) {
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
   const QJsonObject run = json["run"].toObject();
   EXPECT_EQ(run["outcome"].toString(), "overflow");
+  EXPECT_EQ(json["equation"].toString(),
+            QStringLiteral("y″ + 1001·y′ + 1000·y = 0,  y(0) = 1, y′(0) = 0"));
   EXPECT_GT(run["failedAtStep"].toInt(), 1);
   EXPECT_LT(run["failedAtStep"].toInt(), 1000);
   EXPECT_EQ(run["steps"].toInt(), 1000);
@@ -673,7 +723,11 @@ TEST_F(BatchTool, AnalysisOptionsThatClash) {
   for (const auto& [arguments, message] :
        {std::pair{QStringList{"osc.edf", "--exact"}, "Option \"--exact\" needs \"--csv\"."},
         {QStringList{"osc.edf", "--analysis", "--csv", "-"},
-         "Options \"--analysis\" and \"--csv -\" both write to standard output."}}) {
+         "Options \"--analysis\" and \"--csv -\" both write to standard output."},
+        {QStringList{"osc.edf", "--compare", "--analysis"},
+         "Option \"--compare\" and \"--analysis\" both write to standard output."},
+        {QStringList{"osc.edf", "--compare", "--csv", "-"},
+         "Option \"--compare\" and \"--csv -\" both write to standard output."}}) {
     const Result r = Run(arguments);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
