@@ -15,7 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <array>
-#include <span>
 
 #include "app/Help_main.h"
 #include "app/appearance.h"
@@ -28,7 +27,7 @@
 #include "equations/locale_numbers.h"
 #include "equations/table_list_model.h"
 #include "plot/export.h"
-#include "plot/plot.h"
+#include "plot/run_rendering.h"
 #include "ui_Torvik_Main.h"
 
 using torvik::app::Guarded;
@@ -336,29 +335,24 @@ bool TForm1::RecordPhase() const {
 }
 
 void TForm1::HandOver(const torvik::RunResult& result) {
-  PaintGrid(result.mode == torvik::DisplayMode::Redraw);
-  PaintCurve(result);
-  UpdateYLabels(result.YRange);
+  UpdateYLabels(*Render(result.mode, &result));
   // Also while hidden, so that reopening shows every Overlay run since the last Redraw.
   if (view_) view_->ShowRun(result);
 }
 
-void TForm1::PaintGrid(bool redrawMode) {
-  plot::PaintGrid(picture_, redrawMode);
-}
-
-void TForm1::PaintCurve(const torvik::RunResult& result) {
+std::optional<plot::YLabels> TForm1::Render(torvik::DisplayMode mode,
+                                            const torvik::RunResult* result) {
   const QString kept = ui_->StatusBar1Panel0->text();
   SetStatus("Визуализация...");
-  plot::PaintCurve(picture_, std::span<const double>(result.ColumnPeak), result.YRange);
+  auto labels = plot::RenderRun(picture_, mode, result, DecimalSeparator());
   ui_->StatusBar1Panel0->setText(kept);
+  return labels;
 }
 
-void TForm1::UpdateYLabels(double yRange) {
+void TForm1::UpdateYLabels(const plot::YLabels& captions) {
   const std::array<QLabel*, 11> labels{ui_->Label11, ui_->Label12, ui_->Label13, ui_->Label14,
                                        ui_->Label15, ui_->Label16, ui_->Label17, ui_->Label18,
                                        ui_->Label19, ui_->Label20, ui_->Label21};
-  const auto captions = plot::YLabelCaptions(yRange, DecimalSeparator());
   for (std::size_t k = 0; k < labels.size(); ++k) {
     labels[k]->setText(QString::fromStdString(captions[k]));
     labels[k]->resize(kYLabelWidth, labels[k]->height());
@@ -465,10 +459,11 @@ void TForm1::Button2Click() {
   Guarded(this, [this] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
+    // The labels stay: they show the last run's scale already.
     const auto redraw = [this] {
-      PaintGrid(DisplayModeIndex() == 0);
-      if (integrator_.State().HasPlot && integrator_.HasResult())
-        PaintCurve(integrator_.LastResult());
+      const bool hasPlot = integrator_.State().HasPlot && integrator_.HasResult();
+      Render(DisplayModeIndex() == 0 ? torvik::DisplayMode::Redraw : torvik::DisplayMode::Overlay,
+             hasPlot ? &integrator_.LastResult() : nullptr);
     };
     plot::ExportResult result;
     try {

@@ -10,10 +10,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/integrator.h"
 #include "equations/equation_table.h"
 #include "plot/picture.h"
+#include "plot/run_rendering.h"
 
 namespace Ui {
 class TForm1;
@@ -104,10 +106,10 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
-  // The plot's three operations, from a run's result.
-  void PaintGrid(bool redrawMode);
-  void PaintCurve(const torvik::RunResult& result);
-  void UpdateYLabels(double yRange);
+  // The picture of `result`, or its grid alone, with "Визуализация..." in panel 0 meanwhile.
+  std::optional<torvik::plot::YLabels> Render(torvik::DisplayMode mode,
+                                              const torvik::RunResult* result);
+  void UpdateYLabels(const torvik::plot::YLabels& captions);
 
   std::unique_ptr<Ui::TForm1> ui_;
   torvik::equations::EquationTable table_;

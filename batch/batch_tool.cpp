@@ -22,7 +22,7 @@
 #include "equations/whole_file_writer.h"
 #include "plot/export.h"
 #include "plot/picture.h"
-#include "plot/plot.h"
+#include "plot/run_rendering.h"
 
 namespace torvik::batch {
 
@@ -65,7 +65,7 @@ class BatchHost : public RunHost {
         err_(err) {}
 
   const plot::Picture& Picture() const { return picture_; }
-  const std::array<std::string, 11>& Labels() const { return labels_; }
+  const plot::YLabels& Labels() const { return labels_; }
 
   std::string StepText() const override { return stepText_; }
   void SetStepText(std::string_view text) override { stepText_ = text; }
@@ -80,9 +80,7 @@ class BatchHost : public RunHost {
   void ProcessEvents() override {}
   bool StopRequested() const override { return false; }
   void HandOver(const RunResult& result) override {
-    plot::PaintGrid(picture_, result.mode == DisplayMode::Redraw);
-    plot::PaintCurve(picture_, result.ColumnPeak, result.YRange);
-    labels_ = plot::YLabelCaptions(result.YRange, separator_);
+    labels_ = plot::RenderRun(picture_, result, separator_);
   }
 
  private:
@@ -92,7 +90,7 @@ class BatchHost : public RunHost {
   char separator_;
   std::ostream& err_;
   plot::Picture picture_;
-  std::array<std::string, 11> labels_{};
+  plot::YLabels labels_{};
 };
 
 // Whether --csv names a file, not standard output.
