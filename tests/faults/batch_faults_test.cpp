@@ -24,14 +24,14 @@ const std::string kOscillator =
 class BatchFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.path().empty());
+    ASSERT_FALSE(folder_.Path().empty());
     WriteFile(folder_ / "osc.edf", kOscillator);
   }
 
   Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {}) {
     arguments.insert(arguments.begin(), {"osc.edf", "--steps", "1000"});
     return RunProgram(
-        {TORVIK_BATCH_PROGRAM, arguments, "", folder_.path(), std::move(beforeStart)});
+        {TORVIK_BATCH_PROGRAM, arguments, "", folder_.Path(), std::move(beforeStart)});
   }
 
   // The CSV of the run, written to a file of its own.
@@ -147,7 +147,7 @@ TEST_F(BatchFaults, FileSizeLimitIsAnErrorNotADeath) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write file \"out.bmp\". File too large\n");
   EXPECT_EQ(ReadFile(folder_ / "out.bmp"), "old bmp");
-  EXPECT_EQ(Names(folder_.path()), "osc.edf out.bmp");
+  EXPECT_EQ(Names(folder_.Path()), "osc.edf out.bmp");
 }
 
 struct ClashCase {
@@ -168,13 +168,13 @@ TEST_P(OutputClash, IsRefusedBeforeAnythingIsWritten) {
   WriteFile(folder_ / "old.csv", "old csv\n");
   ASSERT_EQ(::link((folder_ / "old.csv").c_str(), (folder_ / "hard.csv").c_str()), 0);
   std::filesystem::create_symlink("osc.edf", folder_ / "soft.edf");
-  const std::string before = Names(folder_.path());
+  const std::string before = Names(folder_.Path());
   const Outcome r = Batch(GetParam().arguments);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), GetParam().err);
   EXPECT_NE(r.err.find("Usage: torvik-batch"), std::string::npos);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Names(folder_.path()), before);
+  EXPECT_EQ(Names(folder_.Path()), before);
   EXPECT_EQ(ReadFile(folder_ / "old.csv"), "old csv\n");
   EXPECT_EQ(ReadFile(folder_ / "osc.edf"), kOscillator);
 }
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchFaults, RunningOutOfMemoryIsAMessage) {
   WriteFile(folder_ / "lines.edf", "DEQ V7.S DEF\r\n" + std::string(64 << 20, '\n'));
   for (const char* input : {"/dev/zero", "lines.edf"}) {
-    const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, {input}, "", folder_.path(), [] {
+    const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, {input}, "", folder_.Path(), [] {
                                     LimitAddressSpace(std::size_t{256} << 20);
                                   }});
     EXPECT_EQ(r.status, 1) << input;
@@ -254,13 +254,13 @@ TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
   WriteFile(folder_ / "hostile.edf", "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n[section 2]\r\n" +
                                          hostile + "\r\n[section 3]\r\n0\r\n[end]\r\n");
   const Outcome coefficient =
-      RunProgram({TORVIK_BATCH_PROGRAM, {"hostile.edf"}, "", folder_.path(), {}});
+      RunProgram({TORVIK_BATCH_PROGRAM, {"hostile.edf"}, "", folder_.Path(), {}});
   EXPECT_EQ(coefficient.status, 1);
   EXPECT_EQ(coefficient.err,
             "'\\x1b[2J" + std::string(196, 'a') + "…' is not a valid floating point value\n");
 
   const Outcome name =
-      RunProgram({TORVIK_BATCH_PROGRAM, {"\x1b]0;x\x07.edf"}, "", folder_.path(), {}});
+      RunProgram({TORVIK_BATCH_PROGRAM, {"\x1b]0;x\x07.edf"}, "", folder_.Path(), {}});
   EXPECT_EQ(name.status, 1);
   EXPECT_EQ(name.err, "Cannot open file \"\\x1b]0;x\\x07.edf\". No such file or directory\n");
   // U+009B, the C1 control sequence introducer, in UTF-8.
@@ -269,7 +269,7 @@ TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
                                       "31m",
                                       "osc.edf"},
                                      "",
-                                     folder_.path(),
+                                     folder_.Path(),
                                      {}});
   EXPECT_EQ(option.status, 2);
   EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "Unknown option \"--\\u009b31m\".");

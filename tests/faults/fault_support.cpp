@@ -125,23 +125,6 @@ bool IsRoot() {
   return ::geteuid() == 0;
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string name = (std::filesystem::temp_directory_path() / "torvik-faults-XXXXXX").string();
-  if (::mkdtemp(name.data()) != nullptr) {
-    path_ = name;
-    ::chmod(name.c_str(), 0755);
-  }
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  // Folders made read-only by a test must be writable again to be emptied.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-    if (entry.is_directory(ignored)) ::chmod(entry.path().c_str(), 0755);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 SmallDisk::SmallDisk(const std::filesystem::path& mountPoint, const std::string& options)
     : mountPoint_(mountPoint) {
   std::filesystem::create_directories(mountPoint_);

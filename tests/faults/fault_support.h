@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace torvik::faults {
 
 struct Outcome {
@@ -36,21 +38,7 @@ void DropRoot();
 
 bool IsRoot();
 
-// A fresh folder under the temporary directory that every user may enter, removed with all
-// it holds.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using torvik::test::ScratchFolder;
 
 // A tmpfs of a few blocks mounted on a folder (root only). `ok()` false, with `why()`, when
 // the machine does not allow it.

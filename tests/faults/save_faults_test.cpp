@@ -58,7 +58,7 @@ bool InChild(const std::function<bool()>& body) {
 
 class SaveFaults : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
   ScratchFolder folder_;
 };
 

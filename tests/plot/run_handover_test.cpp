@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "engine_fakes.h"
 #include "plot/run_rendering.h"
-#include "tests/engine/engine_fakes.h"
 
 namespace torvik::plot {
 namespace {
