@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "scratch_folder.h"
 
 namespace torvik::faults {
 
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal that ended the program
-  std::string out;
-  std::string err;
-};
+// The exit status, or 128 + the signal that ended the program; what it wrote.
+using torvik::test::Outcome;
 
 struct Launch {
   std::string program;
@@ -27,7 +25,8 @@ struct Launch {
   std::function<void()> beforeStart;  // runs in the child, just before the program starts
 };
 
-// Runs the program to its end, with LC_ALL=C; gives up (and kills it) after 60 s.
+// Runs the program to its end, with LC_ALL=C; gives up (and kills it) after 60 s, with the
+// status -1.
 Outcome RunProgram(const Launch& launch);
 
 // In the child: limits of the program to be started.

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
@@ -49,11 +48,11 @@ std::string SaveError(const EquationTable::Lists& lists, const std::filesystem::
 // Runs `body` in a child process (limits and users changed there stay there); true when it
 // returned true.
 bool InChild(const std::function<bool()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body() ? 0 : 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  test::Launch launch;
+  launch.streams = test::Launch::Streams::kPipes;
+  launch.timeLimitMs = 60000;
+  test::ChildProcess child([&body] { return body() ? 0 : 1; }, launch);
+  return child.WaitForExit() == 0;
 }
 
 class SaveFaults : public ::testing::Test {
