@@ -21,29 +21,29 @@ namespace {
 constexpr int kBracketHalvings = 60;
 constexpr double kBisectionWidth = 1e-5;  // relative, well inside 3 significant digits
 
-// The carried state as one vector: LvlValue[0..MaxLvl], for the trapezoid rule
-// LvlPrev[0..MaxLvl], then the summator.
+// The carried state as one vector, as the method's table entry lays it out:
+// LvlValue[0..MaxLvl], then LvlPrev[0..MaxLvl] where it is carried, then the summator
+// where it is carried.
 Eigen::MatrixXd StepMatrix(const LoadedEquation& equation, Method method, double period) {
   const auto levels = static_cast<std::size_t>(equation.MaxLvl) + 1;
-  const bool trapezoid = method == Method::Trapezoid;
-  const std::size_t size = levels * (trapezoid ? 2 : 1) + 1;
+  const MethodInfo& info = Describe(method);
+  const std::size_t size = levels * (info.carriesPrev ? 2 : 1) + (info.carriesSummator ? 1 : 0);
   Eigen::MatrixXd map(static_cast<Eigen::Index>(size), static_cast<Eigen::Index>(size));
   std::vector<double> x(size);
   std::vector<double> value(levels);
   std::vector<double> prev(levels);
   const std::span<const double> coef(equation.Coef.data(), levels);
+  const auto prevAt = x.begin() + static_cast<std::ptrdiff_t>(levels);
   for (std::size_t k = 0; k < size; ++k) {
     std::fill(x.begin(), x.end(), 0.0);
     x[k] = 1;
     std::copy_n(x.begin(), levels, value.begin());
-    if (trapezoid)
-      std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(levels), levels, prev.begin());
-    ChainState state{value, prev, x.back()};
+    if (info.carriesPrev) std::copy_n(prevAt, levels, prev.begin());
+    ChainState state{value, prev, info.carriesSummator ? x.back() : 0.0};
     AdvanceChain(method, coef, equation.MaxLvl, period, 0.0, state);
     std::copy_n(value.begin(), levels, x.begin());
-    if (trapezoid)
-      std::copy_n(prev.begin(), levels, x.begin() + static_cast<std::ptrdiff_t>(levels));
-    x.back() = state.summator;
+    if (info.carriesPrev) std::copy_n(prev.begin(), levels, prevAt);
+    if (info.carriesSummator) x.back() = state.summator;
     map.col(static_cast<Eigen::Index>(k)) =
         Eigen::Map<const Eigen::VectorXd>(x.data(), static_cast<Eigen::Index>(size));
   }

@@ -34,7 +34,7 @@ const QStringList kEquationLines{
                    "коэффициенту при производной "),
     QStringLiteral("максимального порядка. Соответственно, для ввода диф. уравнения n-го "
                    "порядка Вам необходимо задать "),
-    QStringLiteral("n-1 пару \"коэффициент/начальное условие\"."),
+    QStringLiteral("n пар \"коэффициент/начальное условие\"."),
     QString(),
     QStringLiteral("Чтобы изменить значение коэффициента и начального условия для уже "
                    "введенного порядка, выполните те "),
@@ -60,6 +60,39 @@ const QStringList kEquationLines{
     QStringLiteral("ВНИМАНИЕ! При использовании метода отображения \"Наложение\" управление "
                    "масштабированием "),
     QStringLiteral("недоступно!"),
+    // What this program adds, in the same voice.
+    QString(),
+    QStringLiteral("Окно графика открывается клавишей F2, двойным щелчком по графику или пунктом"),
+    QStringLiteral(
+        "\"График…\" его контекстного меню. Оно показывает решение по времени t от 0 до N·h, "
+        "в режиме"),
+    QStringLiteral("\"Наложение\" - все расчеты после последней перерисовки, точное решение "
+                   "пунктиром и фазовый"),
+    QStringLiteral("портрет. График можно сохранить как PNG, SVG или таблицу CSV."),
+    QString(),
+    QStringLiteral("Клавиши: Enter в полях ввода - кнопка \"+\", Delete в списке коэффициентов - "
+                   "кнопка \"-\","),
+    QStringLiteral("F9 - \"Счет\", Ctrl+O - \"Загрузить\", Ctrl+S - \"Сохранить\", F1 - "
+                   "\"Помощь\", Esc прерывает счет."),
+    QString(),
+    QStringLiteral("Методы интегрирования:"),
+    QStringLiteral("\"Прямоугольник\" - метод Эйлера, явный, первого порядка; на незатухающем "
+                   "колебании растет."),
+    QStringLiteral("\"Трапеция\" - усредняет вход интегратора на этом и предыдущем шаге; тоже "
+                   "первого порядка."),
+    QStringLiteral("\"Полунеявный Эйлер\" - интеграторы пересчитываются от старшего порядка к "
+                   "младшему; первого"),
+    QStringLiteral("порядка, на колебании y'' = -y амплитуда остается ограниченной (при h < 2)."),
+    QStringLiteral("\"Неявная трапеция\" - неявный метод трапеций, второго порядка; затухающее "
+                   "решение"),
+    QStringLiteral("затухает при любом шаге."),
+    QStringLiteral("\"Рунге — Кутта 4\" - классический явный метод четвертого порядка."),
+    QString(),
+    QStringLiteral("Под графиком окна графика указаны наибольшая ошибка счета относительно "
+                   "точного решения"),
+    QStringLiteral("и оценка шага: \"Шаг устойчив\", \"Численная неустойчивость\" (с советом, "
+                   "до какого h"),
+    QStringLiteral("уменьшить шаг) или \"Численное затухание\"."),
 };
 
 const QStringList kLicenceLines{
@@ -77,6 +110,9 @@ void Fill(QPlainTextEdit* memo, const QStringList& lines) {
   // Fixed line breaks, no wrapping: each entry stays one line.
   memo->document()->setDocumentMargin(2);
   memo->setPlainText(lines.join(QLatin1Char('\n')));
+  // Read, selected and copied, never edited; in the normal text colour.
+  memo->setReadOnly(true);
+  memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// TForm2, the help window: the user documentation in three disabled text boxes. It is
+// TForm2, the help window: the user documentation in three read-only text boxes. It is
 // created once, hidden, and only shown and hidden again; its texts never change.
 
 #include <QWidget>

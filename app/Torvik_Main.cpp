@@ -13,8 +13,10 @@
 #include "app/Help_main.h"
 #include "app/appearance.h"
 #include "app/encodable_validator.h"
+#include "app/equation_document.h"
 #include "app/equation_editor.h"
 #include "app/error_report.h"
+#include "app/file_dialogs.h"
 #include "app/keyb_thread.h"
 #include "app/view_window.h"
 #include "engine/errors.h"
@@ -31,6 +33,8 @@ namespace plot = torvik::plot;
 namespace {
 
 constexpr int kStatusBarHeight = 19;
+// Panel 0 after an export that failed, until the next command sets the panel.
+const QString kFailedStatus = QStringLiteral("Ошибка");
 
 // The one local .edf file that a drag carries; empty when it carries anything else.
 QString DraggedEquationFile(const QMimeData* data) {
@@ -74,6 +78,14 @@ class EquationFileDrops : public QObject {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
+  // ComboBox2's items are the engine's methods in the table's order, so item i is
+  // MethodFromIndex(i); each names its order and character in its tooltip.
+  for (const torvik::MethodInfo& method : torvik::kMethods) {
+    ui_->ComboBox2->addItem(QString::fromStdString(std::string(method.russianName)));
+    ui_->ComboBox2->setItemData(ui_->ComboBox2->count() - 1,
+                                QString::fromStdString(std::string(method.toolTip)),
+                                Qt::ToolTipRole);
+  }
   // Never smaller than the design: the table and "Счет" would be out of reach.
   setMinimumSize(size());
   torvik::app::SetUpWindowLook(this, torvik::app::MainBackgroundColor());
@@ -85,6 +97,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   for (QLineEdit* edit : {ui_->Edit1, ui_->Edit2})
     edit->setValidator(new torvik::app::EncodableValidator(edit));
   CreateEditor();
+  document_ = new torvik::app::EquationDocument(this);
+  for (const auto column :
+       {equations::Column::Orders, equations::Column::Coefficients, equations::Column::Initials})
+    document_->Watch(editor_->Model(column));
   CreateRunSession();
   ConnectHandlers();
   ConnectShortcuts();
@@ -244,8 +260,8 @@ int TForm1::DisplayModeIndex() const {
   return ui_->ComboBox1->currentIndex();
 }
 
-int TForm1::MethodIndex() const {
-  return ui_->ComboBox2->currentIndex();
+std::optional<torvik::Method> TForm1::SelectedMethod() const {
+  return torvik::MethodFromIndex(ui_->ComboBox2->currentIndex());
 }
 
 char TForm1::DecimalSeparator() const {
@@ -269,12 +285,7 @@ void TForm1::SpeedButton8Click() {
 QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
   if (fileNameProvider_) return fileNameProvider_(mode);
   QFileDialog dialog(this);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(mode);
-  // Also for opening: a name that does not exist is accepted and fails on opening.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("Определение уравнения (*.edf)"));
+  torvik::app::SetUpEquationFileDialog(dialog, mode);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
 }
@@ -286,17 +297,26 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::OpenEquationFile(const QString& fileName) {
   Guarded(this, [this, &fileName] {
-    equations::LoadEquationFile(Table(), fileName,
-                                [this](std::string_view message) { ShowMessage(message); });
+    const auto outcome = equations::LoadEquationFile(
+        Table(), fileName, [this](std::string_view message) { ShowMessage(message); });
+    if (outcome == equations::LoadOutcome::Loaded) document_->SetFile(fileName);
   });
 }
 
 void TForm1::SpeedButton7Click() {
-  Guarded(this, [this] {
+  SaveEquation();
+}
+
+bool TForm1::SaveEquation() {
+  bool saved = false;
+  Guarded(this, [this, &saved] {
     const QString fileName = AskFileName(QFileDialog::AcceptSave);
     if (fileName.isEmpty()) return;
     equations::SaveEquationFile(Table(), fileName);
+    document_->SetFile(fileName);
+    saved = true;
   });
+  return saved;
 }
 
 void TForm1::BitBtn1Click() {
@@ -324,13 +344,18 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::Button2Click() {
-  Guarded(this, [this] {
+  QString written;
+  const bool saved = Guarded(this, [this, &written] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
     const auto redraw = [this] { session_->Redraw(); };
     plot::ExportResult result;
     try {
-      result = plot::ExportPicture(picture_, texts, Table(), DecimalSeparator());
+      // The captions state the run that is drawn; before any run, the window's texts.
+      result = Engine().HasResult()
+                   ? plot::ExportPicture(picture_, texts.exportDirectory, texts.yLabelCaption,
+                                         Engine().LastResult(), DecimalSeparator())
+                   : plot::ExportPicture(picture_, texts, Table(), DecimalSeparator());
     } catch (const torvik::FileError&) {
       // The save failed: grid and curve come back as after a save, then the error is shown.
       redraw();
@@ -341,7 +366,11 @@ void TForm1::Button2Click() {
       return;
     }
     redraw();
+    written = result.path;
   });
+  // Where the picture went, or that it went nowhere.
+  ui_->StatusBar1Panel0->setText(
+      saved && !written.isEmpty() ? QStringLiteral("Сохранено: ") + written : kFailedStatus);
 }
 
 void TForm1::BitBtn2Click() {
@@ -391,6 +420,10 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // While help is shown the main window takes no input, a close included.
   if (help_ && help_->isVisible()) {
+    event->ignore();
+    return;
+  }
+  if (!document_->MayClose([this] { return SaveEquation(); })) {
     event->ignore();
     return;
   }

@@ -22,8 +22,9 @@ namespace Ui {
 class TForm1;
 }
 namespace torvik::app {
+class EquationDocument;
 class EquationEditor;
-}
+}  // namespace torvik::app
 class TForm2;
 class TKeybThread;
 class TViewWindow;
@@ -59,7 +60,7 @@ class TForm1 : public QWidget, public torvik::app::RunControls {
   std::string StepCountText() const override;
   bool AutoReset() const override;
   int DisplayModeIndex() const override;
-  int MethodIndex() const override;
+  std::optional<torvik::Method> SelectedMethod() const override;
   char DecimalSeparator() const override;
   void ShowMessage(std::string_view text) override;
   // What the engine asks the run session, as the form's controls stand.
@@ -100,6 +101,7 @@ class TForm1 : public QWidget, public torvik::app::RunControls {
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
+  bool SaveEquation();  // "Сохранить" after its dialog; false when cancelled or failed
 
   std::unique_ptr<Ui::TForm1> ui_;
   std::unique_ptr<torvik::app::EquationEditor> editor_;  // the table; before the session
@@ -107,6 +109,7 @@ class TForm1 : public QWidget, public torvik::app::RunControls {
   std::unique_ptr<torvik::app::RunSession> session_;
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
+  torvik::app::EquationDocument* document_ = nullptr;  // the table's file; a child
   std::unique_ptr<TKeybThread> keyb_;
   std::unique_ptr<TViewWindow> view_;
 };

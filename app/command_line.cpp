@@ -1,6 +1,59 @@
 #include "app/command_line.h"
 
+#include <QSet>
+
 namespace torvik::app {
+
+namespace {
+
+// QGuiApplication's, QApplication's and the X11 platform's own options, in either the "-x"
+// or the "--x" form; the first group takes the next argument as its value.
+const QSet<QString>& ToolkitOptionsWithValue() {
+  static const QSet<QString> names{
+      "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+      "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+      "style",       "stylesheet",         "name",          "title",   "icon",
+      "visual"};
+  return names;
+}
+
+const QSet<QString>& ToolkitFlags() {
+  static const QSet<QString> names{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+  return names;
+}
+
+}  // namespace
+
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+  QStringList kept;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) {
+      kept << arguments.mid(i);
+      break;
+    }
+    QString name = argument;
+    if (name.startsWith(QLatin1String("--")))
+      name.remove(0, 2);
+    else if (name.startsWith(QLatin1Char('-')))
+      name.remove(0, 1);
+    else {
+      kept << argument;
+      continue;
+    }
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals > 0 && (ToolkitOptionsWithValue().contains(name.left(equals)) ||
+                       name.startsWith(QLatin1String("qmljsdebugger="))))
+      continue;
+    if (ToolkitFlags().contains(name)) continue;
+    if (ToolkitOptionsWithValue().contains(name) && i + 1 < arguments.size()) {
+      ++i;
+      continue;
+    }
+    kept << argument;
+  }
+  return kept;
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
   CommandLine parsed;

@@ -18,6 +18,10 @@ struct CommandLine {
 // with "-".
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// `arguments` without the options that QApplication takes for itself (-display, -style, ...,
+// with their values), so the line can be read before Qt starts, which needs a display.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
+
 QString UsageText();
 QString ProgramVersion();  // "7.0"
 QString VersionText();     // what --version prints

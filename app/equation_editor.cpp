@@ -40,6 +40,10 @@ EquationEditor::EquationEditor(const Widgets& widgets, QWidget* window)
 
 EquationEditor::~EquationEditor() = default;
 
+QAbstractItemModel* EquationEditor::Model(equations::Column column) const {
+  return models_->Model(column);
+}
+
 void EquationEditor::SetUpLists() {
   models_ = std::make_unique<equations::EquationTableModels>(table_);
   const std::array<equations::Column, 3> columns{

@@ -11,6 +11,7 @@
 #include "equations/equation_table.h"
 
 class QAbstractButton;
+class QAbstractItemModel;
 class QLineEdit;
 class QListView;
 class QScrollBar;
@@ -40,6 +41,8 @@ class EquationEditor : public QObject {
   ~EquationEditor() override;
 
   equations::EquationTable& Table() { return table_; }
+  // The list model of one column, for whoever watches the table's changes.
+  QAbstractItemModel* Model(equations::Column column) const;
 
   void Add();             // "+": the entry boxes' row, added or replacing its order's
   void DeleteSelected();  // "-": the row whose coefficient is selected, if any

@@ -25,10 +25,12 @@ void ReportError(QWidget* parent, const torvik::Error& error);
 // The program's own messages: the same box without icon.
 void ShowOwnMessage(QWidget* parent, std::string_view utf8Text);
 
+// False when the handler failed; the error box has been closed by then.
 template <class F>
-void Guarded(QWidget* parent, F&& handler) noexcept {
+bool Guarded(QWidget* parent, F&& handler) noexcept {
   try {
     handler();
+    return true;
   } catch (const torvik::Error& error) {
     ReportError(parent, error);
   } catch (const std::bad_alloc&) {
@@ -38,6 +40,7 @@ void Guarded(QWidget* parent, F&& handler) noexcept {
     // Other failures of the library: reported the same way rather than ending the program.
     ShowErrorBox(parent, QString::fromLocal8Bit(other.what()));
   }
+  return false;
 }
 
 }  // namespace torvik::app

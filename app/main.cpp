@@ -33,14 +33,24 @@ bool Answered(const CommandLine& line) {
   return false;
 }
 
+int Refused(const CommandLine& line) {
+  std::cerr << "Torvik: " << line.error.toStdString() << '\n'
+            << torvik::app::UsageText().toStdString();
+  return torvik::app::kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // A bare --help or --version needs no display, so it is answered before Qt starts.
+  // --help, --version and a bad line need no display, so they are answered before Qt
+  // starts; Qt's own options are passed over here and taken by QApplication below.
   {
     QStringList raw;
     for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
-    if (Answered(torvik::app::ParseCommandLine(raw))) return 0;
+    const CommandLine early =
+        torvik::app::ParseCommandLine(torvik::app::WithoutToolkitOptions(raw));
+    if (Answered(early)) return 0;
+    if (early.action == CommandLine::Action::Error) return Refused(early);
   }
 
   // A save past the file size limit, or into a FIFO whose reader has gone, then fails with
@@ -52,11 +62,7 @@ int main(int argc, char* argv[]) {
   arguments.removeFirst();
   const CommandLine line = torvik::app::ParseCommandLine(arguments);
   if (Answered(line)) return 0;
-  if (line.action == CommandLine::Action::Error) {
-    std::cerr << "Torvik: " << line.error.toStdString() << '\n'
-              << torvik::app::UsageText().toStdString();
-    return torvik::app::kExitUsage;
-  }
+  if (line.action == CommandLine::Action::Error) return Refused(line);
 
   // Only the name: a display name would be appended to every window title.
   QApplication::setApplicationName(torvik::app::ApplicationTitle());

@@ -11,6 +11,8 @@ namespace torvik::app {
 namespace {
 
 constexpr int kYLabelWidth = 40;
+// Panel 0 after a run or scale button that failed, until the next command sets the panel.
+constexpr std::string_view kFailedStatus = "Ошибка";
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -28,7 +30,7 @@ class RunSession::Host : public RunHost {
   std::string StepCountText() const override { return controls_.StepCountText(); }
   bool AutoReset() const override { return controls_.AutoReset(); }
   int DisplayModeIndex() const override { return controls_.DisplayModeIndex(); }
-  int MethodIndex() const override { return controls_.MethodIndex(); }
+  std::optional<Method> SelectedMethod() const override { return controls_.SelectedMethod(); }
   char DecimalSeparator() const override { return controls_.DecimalSeparator(); }
   void ShowMessage(std::string_view text) override { controls_.ShowMessage(text); }
 
@@ -71,7 +73,7 @@ void RunSession::Run(void (Integrator::*command)()) {
   stopKey_ = false;
   handedOver_ = false;
   runClock_.start();
-  Guarded(window_, [this, command] {
+  const bool finished = Guarded(window_, [this, command] {
     // Also when the run fails: the panel is empty before the error box shows.
     const auto atRest = qScopeGuard([this] {
       stopKey_ = false;
@@ -80,6 +82,8 @@ void RunSession::Run(void (Integrator::*command)()) {
     });
     ((*integrator_).*command)();
   });
+  // The run's status text would claim it is still going.
+  if (!finished) SetStatus(kFailedStatus);
   if (handedOver_) {
     handedOver_ = false;
     emit RunFinished(integrator_->LastResult());

@@ -29,12 +29,12 @@ namespace torvik::app {
 class RunControls {
  public:
   virtual ~RunControls() = default;
-  virtual std::string StepText() const = 0;             // Edit1
-  virtual void SetStepText(std::string_view text) = 0;  // Edit1, by the X scale buttons
-  virtual std::string StepCountText() const = 0;        // Edit2
-  virtual bool AutoReset() const = 0;                   // CheckBox1
-  virtual int DisplayModeIndex() const = 0;             // ComboBox1
-  virtual int MethodIndex() const = 0;                  // ComboBox2
+  virtual std::string StepText() const = 0;                  // Edit1
+  virtual void SetStepText(std::string_view text) = 0;       // Edit1, by the X scale buttons
+  virtual std::string StepCountText() const = 0;             // Edit2
+  virtual bool AutoReset() const = 0;                        // CheckBox1
+  virtual int DisplayModeIndex() const = 0;                  // ComboBox1
+  virtual std::optional<Method> SelectedMethod() const = 0;  // ComboBox2; empty: none
   virtual char DecimalSeparator() const = 0;
   virtual void ShowMessage(std::string_view text) = 0;
 };

@@ -42,8 +42,7 @@ std::vector<QPointF> EnvelopePoints(const RunResult& run, const std::vector<Colu
 }
 
 QString LegendText(const RunResult& run, char decimalSeparator) {
-  const QString method = run.method == Method::Rectangle ? QStringLiteral("Прямоугольник")
-                                                         : QStringLiteral("Трапеция");
+  const QString method = QString::fromStdString(std::string(Describe(run.method).russianName));
   return QStringLiteral("%1, h = %2, N = %3")
       .arg(method, QString::fromStdString(FormatGeneral(run.Period, decimalSeparator)))
       .arg(run.StepCount);
@@ -108,10 +107,17 @@ std::string EnvelopeCsv(const std::vector<RunResult>& runs, const std::vector<do
   text += ",exact\n";
   if (runs.empty()) return text;
 
+  // Each run's own columns: a run of fewer steps than columns leaves some without a peak.
+  std::vector<std::vector<ColumnSteps>> stepsOfRuns;
+  stepsOfRuns.reserve(runs.size());
+  for (const RunResult& run : runs) stepsOfRuns.push_back(StepsOfColumns(run.StepCount, run.Width));
+  const auto reached = [&](std::size_t r, int c) {
+    return c <= runs[r].Width && !stepsOfRuns[r][static_cast<std::size_t>(c)].Empty();
+  };
+
   const RunResult& last = runs.back();
-  const std::vector<ColumnSteps> steps = StepsOfColumns(last.StepCount, last.Width);
   for (int c = 1; c <= last.Width; ++c) {
-    const ColumnSteps& span = steps[static_cast<std::size_t>(c)];
+    const ColumnSteps& span = stepsOfRuns.back()[static_cast<std::size_t>(c)];
     text += std::to_string(c);
     if (span.Empty()) {
       text += ",,";
@@ -120,12 +126,12 @@ std::string EnvelopeCsv(const std::vector<RunResult>& runs, const std::vector<do
       text += ',' + RoundTripNumber(static_cast<double>(span.first) * last.Period);
       text += ',' + RoundTripNumber(static_cast<double>(span.last) * last.Period);
     }
-    for (const RunResult& run : runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
       text += ',';
-      if (c <= run.Width) text += RoundTripNumber(run.ColumnPeak[static_cast<std::size_t>(c)]);
+      if (reached(r, c)) text += RoundTripNumber(runs[r].ColumnPeak[static_cast<std::size_t>(c)]);
     }
     text += ',';
-    if (static_cast<std::size_t>(c) < exact.size())
+    if (!span.Empty() && static_cast<std::size_t>(c) < exact.size())
       text += RoundTripNumber(exact[static_cast<std::size_t>(c)]);
     text += '\n';
   }

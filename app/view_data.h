@@ -47,8 +47,10 @@ std::vector<double> RoundTicks(double low, double high, int most);
 std::pair<double, double> RoundRange(double low, double high, int most);
 
 // The CSV of "Сохранить данные (CSV)…": a header row, then one row per column 1..Width of
-// the last run: the column, t of its first and last step (empty when no step fell into
-// it), each run's peak in order, and the exact envelope (empty when there is none).
+// the last run: the column, t of its first and last step, each run's peak in order, and
+// the exact envelope of the last run. A field is empty where there is no value: no step
+// of that run fell into the column (no step of the last run, for the times and the exact
+// envelope), or there is no exact envelope.
 // Numbers %.17g with "." whatever the locale; LF line ends, as the batch tool's CSV.
 std::string EnvelopeCsv(const std::vector<RunResult>& runs, const std::vector<double>& exact);
 

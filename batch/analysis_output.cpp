@@ -39,7 +39,7 @@ QJsonObject StabilityObject(const analysis::Stability& stability) {
 
 QByteArray AnalysisJson(const RunResult& result, const analysis::RunAnalysis& analysis) {
   QJsonObject run{{"order", analysis.order},
-                  {"method", result.method == Method::Rectangle ? "rectangle" : "trapezoid"},
+                  {"method", QString::fromStdString(std::string(Describe(result.method).name))},
                   {"step", result.Period},
                   {"steps", result.StepCount}};
   QJsonObject document{{"run", run},

@@ -60,7 +60,7 @@ class BatchHost : public RunHost {
       : stepText_(options.stepText ? equations::EncodeText(*options.stepText)
                                    : DefaultStepText(separator)),
         stepCount_(options.stepCount ? equations::EncodeText(*options.stepCount) : "100000"),
-        method_(options.trapezoid ? 1 : 0),
+        method_(options.method),
         separator_(separator),
         err_(err) {}
 
@@ -72,7 +72,7 @@ class BatchHost : public RunHost {
   std::string StepCountText() const override { return stepCount_; }
   bool AutoReset() const override { return true; }
   int DisplayModeIndex() const override { return 0; }
-  int MethodIndex() const override { return method_; }
+  std::optional<Method> SelectedMethod() const override { return method_; }
   char DecimalSeparator() const override { return separator_; }
   int PictureWidth() const override { return picture_.Width(); }
   void ShowMessage(std::string_view text) override { Report(err_, text); }
@@ -86,7 +86,7 @@ class BatchHost : public RunHost {
  private:
   std::string stepText_;
   std::string stepCount_;
-  int method_;
+  Method method_;
   char separator_;
   std::ostream& err_;
   plot::Picture picture_;
@@ -211,14 +211,13 @@ int Finish(std::ostream& out, std::ostream& err, int status) {
 
 QString UsageText() {
   return QStringLiteral(
-             "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method "
-             "rectangle|trapezoid]\n"
+             "Usage: torvik-batch FILE.edf [--step TEXT] [--steps N] [--method NAME]\n"
              "                    [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]\n"
              "Runs one integration of the equation in FILE.edf and prints the eleven Y label\n"
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
              "  --steps N        number of steps (default 100000)\n"
-             "  --method NAME    rectangle (default) or trapezoid\n"
+             "  --method NAME    %2 (default: rectangle)\n"
              "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
              "                   (\"-\": to standard output, in place of the labels)\n"
              "  --bmp OUT.bmp    write the plot picture\n"
@@ -226,8 +225,10 @@ QString UsageText() {
              "                   and a last line error,ABSOLUTE,RELATIVE\n"
              "  --analysis       print the run's analysis as JSON, in place of the labels\n"
              "  --help           show this text\n"
+             "  --version        show the program's version\n"
              "  --               end of the options: the next argument is FILE.edf\n")
-      .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())));
+      .arg(QString::fromStdString(DefaultStepText(LocaleDecimalSeparator())),
+           QString::fromStdString(MethodNames(", ")));
 }
 
 ParsedArguments ParseArguments(const QStringList& arguments) {
@@ -242,6 +243,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     if (argument == "--help") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      options.version = true;
       continue;
     }
     if (argument == "--exact" || argument == "--analysis") {
@@ -275,18 +280,20 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     } else if (name == "steps") {
       options.stepCount = *value;
     } else if (name == "method") {
-      if (*value != "rectangle" && *value != "trapezoid") {
-        parsed.error = QStringLiteral("Unknown method \"%1\".").arg(Echoed(*value));
+      const std::optional<Method> method = MethodFromName(value->toStdString());
+      if (!method) {
+        parsed.error = QStringLiteral("Unknown method \"%1\"; the methods are %2.")
+                           .arg(Echoed(*value), QString::fromStdString(MethodNames(", ")));
         return parsed;
       }
-      options.trapezoid = *value == "trapezoid";
+      options.method = *method;
     } else if (name == "csv") {
       options.csvFile = *value;
     } else {
       options.bmpFile = *value;
     }
   }
-  if (!options.help) {
+  if (!options.help && !options.version) {
     if (positional.size() != 1) {
       parsed.error = positional.isEmpty() ? QStringLiteral("No equation file given.")
                                           : QStringLiteral("Only one equation file can be given.");
@@ -313,9 +320,10 @@ analysis::RunAnalysis AnalyseForOutput(const RunResult& result, const BatchOptio
 // The whole tool; errors of the family and a failed allocation are left to the caller.
 int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& err) {
   const ParsedArguments parsed = ParseArguments(arguments);
-  const QString refusal = !parsed.options        ? parsed.error
-                          : parsed.options->help ? QString()
-                                                 : OutputClash(*parsed.options);
+  const QString refusal = !parsed.options ? parsed.error
+                          : parsed.options->help || parsed.options->version
+                              ? QString()
+                              : OutputClash(*parsed.options);
   if (!refusal.isEmpty()) {
     Report(err, refusal.toStdString());
     err << UsageText().toStdString();
@@ -324,6 +332,10 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   const BatchOptions& options = *parsed.options;
   if (options.help) {
     out << UsageText().toStdString();
+    return Finish(out, err, 0);
+  }
+  if (options.version) {
+    out << "torvik-batch " TORVIK_VERSION "\n";
     return Finish(out, err, 0);
   }
 

@@ -10,18 +10,21 @@
 #include <optional>
 #include <string>
 
+#include "engine/method.h"
+
 namespace torvik::batch {
 
 struct BatchOptions {
   QString equationFile;
-  std::optional<QString> stepText;   // Edit1; the locale's "0,0001" when not given
-  std::optional<QString> stepCount;  // Edit2; "100000" when not given
-  bool trapezoid = false;            // ComboBox2: rectangle unless "--method trapezoid"
-  QString csvFile;                   // empty: no CSV; "-": standard output, no labels
-  QString bmpFile;                   // empty: no picture
-  bool exact = false;                // the CSV gets the exact envelope and the error
-  bool analysis = false;             // the analysis as JSON, in place of the labels
+  std::optional<QString> stepText;    // Edit1; the locale's "0,0001" when not given
+  std::optional<QString> stepCount;   // Edit2; "100000" when not given
+  Method method = Method::Rectangle;  // ComboBox2: "--method NAME", rectangle when not given
+  QString csvFile;                    // empty: no CSV; "-": standard output, no labels
+  QString bmpFile;                    // empty: no picture
+  bool exact = false;                 // the CSV gets the exact envelope and the error
+  bool analysis = false;              // the analysis as JSON, in place of the labels
   bool help = false;
+  bool version = false;  // --help wins over it
 };
 
 struct ParsedArguments {

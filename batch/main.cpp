@@ -1,4 +1,4 @@
-// torvik-batch FILE.edf [--step TEXT] [--steps N] [--method rectangle|trapezoid]
+// torvik-batch FILE.edf [--step TEXT] [--steps N] [--method NAME]
 //              [--csv OUT.csv] [--bmp OUT.bmp] [--exact] [--analysis]
 
 #include <fcntl.h>

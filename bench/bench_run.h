@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,7 @@ class BenchHost : public RunHost {
   std::string StepCountText() const override { return std::to_string(kSteps); }
   bool AutoReset() const override { return true; }
   int DisplayModeIndex() const override { return 0; }
-  int MethodIndex() const override { return method_; }
+  std::optional<Method> SelectedMethod() const override { return MethodFromIndex(method_); }
   char DecimalSeparator() const override { return ','; }
   int PictureWidth() const override { return kWidth; }
   void ShowMessage(std::string_view) override {}

@@ -53,8 +53,8 @@ bool Integrate(const Answers& answers, Envelope& envelope) {
 int PlotRow(double columnPeak, double overallPeak, int maxY) {
   const int centre = maxY / 2;
   if (overallPeak == 0.0) return centre;
-  const Extended offset =
-      static_cast<Extended>(maxY) * (static_cast<Extended>(columnPeak) / overallPeak) / 2.0L;
+  const Extended offset = static_cast<Extended>(maxY) *
+                          (static_cast<Extended>(columnPeak) / std::fabs(overallPeak)) / 2.0L;
   return centre - static_cast<int>(std::lrint(offset));
 }
 

@@ -54,8 +54,9 @@ int ColumnOfStep(int step);
 // filled, as soon as a value leaves the range of a double.
 bool Integrate(const Answers& answers, Envelope& envelope);
 
-// (maxY div 2) - Round(maxY * (peak / overall) / 2.0). The signed overall peak always points
-// upward. An overall peak of 0 (x stayed 0 throughout) puts the column on the centre line.
+// (maxY div 2) - Round(maxY * (peak / |overall|) / 2.0): a positive peak lies above the centre
+// line and a negative one below, whatever the sign of the overall peak. An overall peak of 0
+// (x stayed 0 throughout) puts the column on the centre line.
 int PlotRow(double columnPeak, double overallPeak, int maxY);
 
 }  // namespace torvikdos

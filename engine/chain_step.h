@@ -10,7 +10,8 @@
 namespace torvik {
 
 // The carried state of a run between two steps: LvlValue[0..maxLvl], LvlPrev[0..maxLvl]
-// (read and written by the trapezoid rule only) and the summator.
+// (read and written only by a method whose MethodInfo::carriesPrev) and the summator (read
+// only by a method whose MethodInfo::carriesSummator; written by every method).
 struct ChainState {
   std::span<double> value;
   std::span<double> prev;

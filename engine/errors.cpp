@@ -1,6 +1,5 @@
 #include "engine/errors.h"
 
-#include <locale.h>
 #include <string.h>
 
 #include <cstdio>
@@ -16,8 +15,9 @@ bool IsContinuationByte(unsigned char byte) {
 }  // namespace
 
 std::string SystemReason(int error) {
-  static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t{});
-  return english != locale_t{} ? ::strerror_l(error, english) : ::strerror(error);
+  char buffer[256];
+  // The GNU form: the text may be a static one rather than the buffer.
+  return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 std::string EchoedText(std::string_view utf8) {

@@ -21,8 +21,9 @@ std::string EchoedText(std::string_view utf8);
 // "\u009b"), for messages that go to a terminal or to standard error.
 std::string PrintableText(std::string_view utf8);
 
-// The system's reason for `error` (an errno value), in English whatever the locale, as
-// the rest of every message is.
+// The C library's reason for `error` (an errno value), in the language of the program's
+// locale ("Нет такого файла или каталога" in a Russian one). Every file error takes its
+// reason from here, so all of them speak one language.
 std::string SystemReason(int error);
 
 class Error : public std::runtime_error {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ inline constexpr std::string_view kOrderTooHighMessage =
     "Порядок производной не может быть больше 699";
 inline constexpr std::string_view kEmptyEquationMessage =
     "Введено некорректное дифференциальное уравнение";
+// Shown (own message box) instead of running when the host names no method of the table.
+inline constexpr std::string_view kUnknownMethodMessage = "Не выбран метод интегрирования";
 
 // The equation table as the engine reads it: texts in Windows-1251, row r from 0.
 class EquationRows {
@@ -45,7 +48,8 @@ class RunHost {
   virtual std::string StepCountText() const = 0;        // Edit2
   virtual bool AutoReset() const = 0;                   // CheckBox1
   virtual int DisplayModeIndex() const = 0;             // ComboBox1: 0 Redraw, else Overlay
-  virtual int MethodIndex() const = 0;                  // ComboBox2: 0 rectangle, else trapezoid
+  // ComboBox2's method; empty when it names none (the run is refused).
+  virtual std::optional<Method> SelectedMethod() const = 0;
   virtual char DecimalSeparator() const = 0;
   virtual int PictureWidth() const = 0;                 // 0..kClearedColumns
   virtual void ShowMessage(std::string_view text) = 0;  // own message box, no icon
@@ -126,6 +130,9 @@ class Integrator {
   // The result of the last finished run; HasResult() is false before the first one.
   const RunResult& LastResult() const { return result_; }
   bool HasResult() const { return hasResult_; }
+  // Set when the last Calculate ended in a floating-point error during the steps; empty
+  // from the start of every run.
+  const std::optional<FailedRun>& LastFailure() const { return lastFailure_; }
 
   // Loads the table into the state. False when the table was refused (highest order
   // above kMaxOrder) or is empty: the message is shown, nothing is changed, and the
@@ -146,10 +153,12 @@ class Integrator {
  private:
   RunOutcome RunRectangle();
   RunOutcome RunTrapezoid();
-  template <bool kTrapezoid, bool kZeroRightSide>
-  RunOutcome Run();
+  RunOutcome RunTextbook(Method method);
+  // The run of one method; `stepper` advances the chain (engine/run.cpp).
+  template <class Stepper>
+  RunOutcome Run(Method method, Stepper& stepper);
   // The run's inputs as they stand after the load and the reset, before the first step.
-  void BeginResult(RunResult& result, bool trapezoid) const;
+  void BeginResult(RunResult& result, Method method) const;
   void ScaleStep(bool halve);
   void ScaleRange(bool enlarge);
 
@@ -163,6 +172,13 @@ class Integrator {
   // by one when one of them leaves the double range.
   std::array<double, kLevelCount> savedValue_{};
   std::array<double, kLevelCount> savedPrev_{};
+  // The textbook methods' work arrays: Runge-Kutta 4's stage and slope sums, the implicit
+  // trapezoid's powers of h/2 (in stage_).
+  std::array<double, kLevelCount> stage_{};
+  std::array<double, kLevelCount> slope_{};
+  // Summator as Calculate found it, given back when the steps end in a floating-point error.
+  double summatorBefore_ = 0;
+  std::optional<FailedRun> lastFailure_;
   // Built while a run lasts and published only when it finishes, so that LastResult()
   // never shows a run that stopped or failed.
   RunResult pending_;

@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/run_result.h"
 
 namespace torvik::kernels {
+
+// The old rules' bits are those of x87 extended precision: a 64-bit mantissa.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the rectangle and trapezoid kernels need an 80-bit long double");
 
 // Each rule is one expression in extended precision, rounded to double when stored.
 inline double RectangleRule(double value, double x, long double period) {

@@ -6,12 +6,11 @@
 #include "engine/integrator.h"
 #include "engine/kernels.h"
 #include "engine/numbers.h"
+#include "engine/textbook_kernels.h"
 
 namespace torvik {
 
-using kernels::AdvanceSegment;
 using kernels::Chain;
-using kernels::Step;
 
 namespace {
 
@@ -26,6 +25,107 @@ class RunningFlag {
  private:
   bool& flag_;
 };
+
+// The envelope (ColumnPeak) and the Y range of one run, recorded step by step. A mark
+// taken before steps advanced together lets them be recorded again one by one: recording a
+// step twice changes no peak and no range, so only the column position is put back.
+class Envelope {
+ public:
+  struct Mark {
+    int column;
+    std::int64_t nextColumnStart;
+  };
+
+  // `columnStart` as FillColumnStarts gave it for the run; `hasPlot` is read at every step.
+  Envelope(std::span<const std::int64_t> columnStart, double* peak, double range, bool redraw,
+           const bool& hasPlot)
+      : columnStart_(columnStart.data()),
+        peak_(peak),
+        range_(range),
+        redraw_(redraw),
+        hasPlot_(hasPlot) {
+    while (columnStart_[column_ + 1] <= 1) ++column_;
+    nextColumnStart_ = columnStart_[column_ + 1];
+  }
+
+  // Step i, whose y is `y`.
+  void Record(std::int64_t i, double y) {
+    if (i == nextColumnStart_) {
+      while (columnStart_[column_ + 1] <= i) ++column_;
+      nextColumnStart_ = columnStart_[column_ + 1];
+    }
+    double& peak = peak_[column_];
+    if (std::fabs(peak) < std::fabs(y)) peak = y;
+    // A zero range sets no scale yet, so the next curve establishes it.
+    if ((redraw_ || !hasPlot_ || range_ == 0) && std::fabs(y) > std::fabs(range_)) range_ = y;
+  }
+
+  Mark Snapshot() const { return {column_, nextColumnStart_}; }
+  void Restore(const Mark& mark) {
+    column_ = mark.column;
+    nextColumnStart_ = mark.nextColumnStart;
+  }
+  double Range() const { return range_; }
+  void SetRedraw(bool redraw) { redraw_ = redraw; }
+
+ private:
+  const std::int64_t* columnStart_;
+  double* peak_;
+  int column_ = 0;
+  std::int64_t nextColumnStart_ = 0;
+  double range_;
+  bool redraw_;
+  const bool& hasPlot_;
+};
+
+// How each method advances the chain. A stepper with kWavefront advances a segment of steps
+// together (kernels::AdvanceSegment) and returns the first step that failed, or the
+// segment's length; the others go step by step.
+template <bool kTrapezoid, bool kZeroRightSide>
+struct RuleStepper {
+  static constexpr bool kWavefront = true;
+  Chain chain;
+  void Step(double& summator) const { kernels::Step<kTrapezoid, kZeroRightSide>(chain, summator); }
+  template <class Record>
+  std::int32_t Segment(double& summator, std::int32_t count, Record&& record) const {
+    return kernels::AdvanceSegment<kTrapezoid, kZeroRightSide>(chain, summator, count, record);
+  }
+};
+
+struct SemiImplicitStepper {
+  static constexpr bool kWavefront = false;
+  Chain chain;
+  void Step(double& summator) const { kernels::SemiImplicitStep(chain, summator); }
+};
+
+struct ImplicitTrapezoidStepper {
+  static constexpr bool kWavefront = false;
+  Chain chain;
+  kernels::ImplicitTrapezoidWork work;
+  void Step(double& summator) const { kernels::ImplicitTrapezoidStep(chain, work, summator); }
+};
+
+struct RungeKutta4Stepper {
+  static constexpr bool kWavefront = false;
+  Chain chain;
+  kernels::RungeKutta4Work work;
+  void Step(double& summator) const { kernels::RungeKutta4Step(chain, work, summator); }
+};
+
+Chain StateChain(IntegrationState& s) {
+  return {s.LvlValue.data(), s.LvlPrev.data(), s.LvlCoef.data(), s.MaxLvl,
+          s.Period,          s.HalfPeriod,     s.RightSide};
+}
+
+// What a failed step left: an infinity anywhere is a value out of the double range; NaNs
+// alone come from an invalid operation (0 / 0).
+FloatErrorKind KindOfFailure(const Chain& chain, double summator) {
+  if (std::isinf(summator)) return FloatErrorKind::Overflow;
+  for (std::int32_t j = 0; j <= chain.m; ++j) {
+    if (std::isinf(chain.value[j])) return FloatErrorKind::Overflow;
+  }
+  return FloatErrorKind::InvalidOperation;
+}
 
 }  // namespace
 
@@ -53,25 +153,70 @@ void FillColumnStarts(std::int32_t stepCount, int width, std::span<std::int64_t>
 
 RunOutcome Integrator::Calculate() {
   if (running_) return RunOutcome::Refused;
+  const std::optional<Method> method = host_.SelectedMethod();
+  if (!method) {
+    host_.ShowMessage(kUnknownMethodMessage);
+    return RunOutcome::Refused;
+  }
   if (!LoadEquation()) return RunOutcome::Refused;
   IntegrationState& s = state_;
   const char sep = host_.DecimalSeparator();
   s.Period = StrToFloat(host_.StepText(), sep);
   s.HalfPeriod = s.Period / 2;
+  summatorBefore_ = s.Summator;
   if (host_.AutoReset()) s.Summator = 0;
   s.StepCount = StrToInt(host_.StepCountText());
-  return host_.MethodIndex() == 0 ? RunRectangle() : RunTrapezoid();
+  switch (*method) {
+    case Method::Rectangle:
+      return RunRectangle();
+    case Method::Trapezoid:
+      return RunTrapezoid();
+    default:
+      return RunTextbook(*method);
+  }
 }
 
-// A right side of +0 or -0 (no order -1 row) lets the kernels shorten the summator.
+// A right side of +0 or -0 (no order -1 row) lets the old rules' kernels shorten the
+// summator; the textbook methods add it in any case.
 RunOutcome Integrator::RunRectangle() {
-  return state_.RightSide == 0 ? Run<false, true>() : Run<false, false>();
-}
-RunOutcome Integrator::RunTrapezoid() {
-  return state_.RightSide == 0 ? Run<true, true>() : Run<true, false>();
+  if (state_.RightSide == 0) {
+    RuleStepper<false, true> stepper{StateChain(state_)};
+    return Run(Method::Rectangle, stepper);
+  }
+  RuleStepper<false, false> stepper{StateChain(state_)};
+  return Run(Method::Rectangle, stepper);
 }
 
-void Integrator::BeginResult(RunResult& result, bool trapezoid) const {
+RunOutcome Integrator::RunTrapezoid() {
+  if (state_.RightSide == 0) {
+    RuleStepper<true, true> stepper{StateChain(state_)};
+    return Run(Method::Trapezoid, stepper);
+  }
+  RuleStepper<true, false> stepper{StateChain(state_)};
+  return Run(Method::Trapezoid, stepper);
+}
+
+RunOutcome Integrator::RunTextbook(Method method) {
+  const Chain chain = StateChain(state_);
+  switch (method) {
+    case Method::SemiImplicitEuler: {
+      SemiImplicitStepper stepper{chain};
+      return Run(method, stepper);
+    }
+    case Method::ImplicitTrapezoid: {
+      // The run's step is fixed, so the powers of h/2 and the denominator are too.
+      const double denominator = kernels::PrepareImplicitTrapezoid(chain, stage_.data());
+      ImplicitTrapezoidStepper stepper{chain, {stage_.data(), denominator}};
+      return Run(method, stepper);
+    }
+    default: {
+      RungeKutta4Stepper stepper{chain, {stage_.data(), slope_.data(), state_.Period / 6}};
+      return Run(method, stepper);
+    }
+  }
+}
+
+void Integrator::BeginResult(RunResult& result, Method method) const {
   const IntegrationState& s = state_;
   LoadedEquation& eq = result.equation;
   const std::int32_t m = s.MaxLvl;
@@ -82,17 +227,19 @@ void Integrator::BeginResult(RunResult& result, bool trapezoid) const {
   result.StartSummator = s.Summator;
   result.Period = s.Period;
   result.StepCount = s.StepCount;
-  result.method = trapezoid ? Method::Trapezoid : Method::Rectangle;
+  result.method = method;
   result.phase.clear();
 }
 
-// From this highest order on the run advances many steps together; below it there is too
-// little work per step to overlap.
+// From this highest order on the old rules advance many steps together; below it there is
+// too little work per step to overlap.
 constexpr std::int32_t kWavefrontOrder = 2;
 
-template <bool kTrapezoid, bool kZeroRightSide>
-RunOutcome Integrator::Run() {
+template <class Stepper>
+RunOutcome Integrator::Run(Method method, Stepper& stepper) {
   RunningFlag busy(running_);
+  lastFailure_.reset();
+  const MethodInfo& info = Describe(method);
   IntegrationState& s = state_;
   std::fill(s.ColumnPeak.begin() + 1, s.ColumnPeak.begin() + 1 + kClearedColumns, 0.0);
   bool redraw = host_.DisplayModeIndex() == 0;
@@ -100,15 +247,23 @@ RunOutcome Integrator::Run() {
     s.YRange = 0;
     s.HasPlot = false;
   }
-  if (kTrapezoid) s.Summator = 0;
+  const Chain& chain = stepper.chain;
+  switch (info.summatorStart) {
+    case SummatorStart::Kept:
+      break;
+    case SummatorStart::Zero:
+      s.Summator = 0;
+      break;
+    case SummatorStart::FromValues:
+      s.Summator = kernels::SumOf(chain);
+      break;
+  }
   RunResult& result = pending_;
-  BeginResult(result, kTrapezoid);
+  BeginResult(result, method);
 
   const std::int32_t n = s.StepCount;
   const int width = host_.PictureWidth();
   assert(width >= 0 && width <= kClearedColumns);  // the envelope holds columns up to 600
-  const Chain chain{s.LvlValue.data(), s.LvlPrev.data(), s.LvlCoef.data(), s.MaxLvl,
-                    s.Period,          s.HalfPeriod,     s.RightSide};
   const std::int32_t m = chain.m;
   // The phase trajectory needs y' of each sampled step, which the wavefront has already
   // advanced past; a run that records it goes step by step.
@@ -120,37 +275,45 @@ RunOutcome Integrator::Run() {
   }
 
   if (n > 0) {
-    FillColumnStarts(n, width, std::span(columnStart_).first(static_cast<std::size_t>(width) + 2));
-    int column = 0;
-    while (columnStart_[column + 1] <= 1) ++column;
-    std::int64_t nextColumnStart = columnStart_[column + 1];
+    const auto starts = std::span(columnStart_).first(static_cast<std::size_t>(width) + 2);
+    FillColumnStarts(n, width, starts);
+    Envelope envelope(starts, s.ColumnPeak.data(), s.YRange, redraw, s.HasPlot);
     double summator = s.Summator;
-    double range = s.YRange;
 
-    // Envelope and scale of step i, whose y is `y`.
-    const auto record = [&](std::int64_t i, double y) {
-      if (i == nextColumnStart) {
-        while (columnStart_[column + 1] <= i) ++column;
-        nextColumnStart = columnStart_[column + 1];
-      }
-      double& peak = s.ColumnPeak[column];
-      if (std::fabs(peak) < std::fabs(y)) peak = y;
-      // A zero range sets no scale yet, so the next curve establishes it.
-      if ((redraw || !s.HasPlot || range == 0) && std::fabs(y) > std::fabs(range)) range = y;
-    };
-    // One step by the plain order; a value that left the double range makes the
-    // summator infinite or NaN, and the run stops at that step.
+    // One step by the plain order; a value that left the double range makes the summator
+    // infinite or NaN. False at that step, which is not recorded.
     const auto plainStep = [&](std::int64_t i) {
-      const double before = summator;
-      Step<kTrapezoid, kZeroRightSide>(chain, summator);
-      if (!std::isfinite(summator)) {
-        s.Summator = before;
-        s.YRange = range;
-        throw FloatError::Overflow();
-      }
-      record(i, chain.value[0]);
+      stepper.Step(summator);
+      if (!std::isfinite(summator)) return false;
+      envelope.Record(i, chain.value[0]);
       if (recordPhase && i % phaseStride == 0)
         result.phase.push_back({i, chain.value[0], m > 0 ? chain.value[1] : summator});
+      return true;
+    };
+    // Steps first..last; the step that failed, or 0.
+    const auto runSegment = [&](std::int64_t first, std::int64_t last) -> std::int64_t {
+      if constexpr (Stepper::kWavefront) {
+        if (m >= kWavefrontOrder && !recordPhase) {
+          const auto count = static_cast<std::int32_t>(last - first + 1);
+          std::copy_n(chain.value, m + 1, savedValue_.begin());
+          if (info.carriesPrev) std::copy_n(chain.prev, m + 1, savedPrev_.begin());
+          const double savedSummator = summator;
+          const Envelope::Mark mark = envelope.Snapshot();
+          const std::int32_t failed = stepper.Segment(
+              summator, count, [&](std::int32_t k, double y) { envelope.Record(first + k, y); });
+          if (failed == count) return 0;
+          // Replay the segment step by step so that it stops exactly where it fails.
+          std::copy_n(savedValue_.begin(), m + 1, chain.value);
+          if (info.carriesPrev) std::copy_n(savedPrev_.begin(), m + 1, chain.prev);
+          summator = savedSummator;
+          envelope.Restore(mark);
+          last = first + failed;
+        }
+      }
+      for (std::int64_t i = first; i <= last; ++i) {
+        if (!plainStep(i)) return i;
+      }
+      return 0;
     };
 
     // 64 bits, so that counting past a StepCount of 2^31 - 1 cannot overflow.
@@ -158,43 +321,38 @@ RunOutcome Integrator::Run() {
     while (i <= n) {
       const std::int64_t segmentEnd =
           std::min<std::int64_t>(n, (i - 1) / kYieldInterval * kYieldInterval + kYieldInterval);
-      if (m >= kWavefrontOrder && !recordPhase) {
-        const std::int64_t first = i;
-        const auto count = static_cast<std::int32_t>(segmentEnd - first + 1);
-        std::copy_n(chain.value, m + 1, savedValue_.begin());
-        if (kTrapezoid) std::copy_n(chain.prev, m + 1, savedPrev_.begin());
-        const double savedSummator = summator;
-        const int savedColumn = column;
-        const std::int64_t savedNextColumnStart = nextColumnStart;
-        const std::int32_t failed = AdvanceSegment<kTrapezoid, kZeroRightSide>(
-            chain, summator, count, [&](std::int32_t k, double y) { record(first + k, y); });
-        if (failed < count) {
-          // Replay the segment step by step so that it stops exactly where it overflows.
-          // Recording the steps before it again changes no peak and no range.
-          std::copy_n(savedValue_.begin(), m + 1, chain.value);
-          if (kTrapezoid) std::copy_n(savedPrev_.begin(), m + 1, chain.prev);
-          summator = savedSummator;
-          column = savedColumn;
-          nextColumnStart = savedNextColumnStart;
-          for (std::int32_t k = 0; k <= failed; ++k) plainStep(first + k);
-        }
-        i = segmentEnd + 1;
+      if (const std::int64_t failed = runSegment(i, segmentEnd)) {
+        // The rest of the state is loaded again by the next run; the summator is not, so
+        // it goes back to what it was before this one.
+        s.Summator = summatorBefore_;
+        s.YRange = envelope.Range();
+        const FloatErrorKind kind = KindOfFailure(chain, summator);
+        lastFailure_ = FailedRun{result.equation,
+                                 result.StartSummator,
+                                 result.Period,
+                                 result.StepCount,
+                                 method,
+                                 failed,
+                                 kind};
+        throw kind == FloatErrorKind::Overflow ? FloatError::Overflow() : FloatError::Invalid();
       }
-      for (; i <= segmentEnd; ++i) plainStep(i);
+      i = segmentEnd + 1;
 
       if (segmentEnd % kYieldInterval == 0) {
         s.Summator = summator;
-        s.YRange = range;
+        s.YRange = envelope.Range();
         host_.ReportProgress(segmentEnd, n);
         host_.ProcessEvents();
         if (host_.StopRequested()) return RunOutcome::Stopped;
-        // What the window may have changed meanwhile: the manual reset, the display mode.
-        summator = s.Summator;
+        // What the window may have changed meanwhile: the manual reset (only where the
+        // summator is carried), the display mode.
+        if (info.carriesSummator) summator = s.Summator;
         redraw = host_.DisplayModeIndex() == 0;
+        envelope.SetRedraw(redraw);
       }
     }
     s.Summator = summator;
-    s.YRange = range;
+    s.YRange = envelope.Range();
   }
 
   s.HasPlot = true;

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/method.h"
+
 namespace torvik {
 
 inline constexpr int kLevelCount = 700;  // orders 0..699
 inline constexpr int kMaxOrder = kLevelCount - 1;
 inline constexpr int kClearedColumns = 600;  // a run clears ColumnPeak[1..600]
 
-enum class Method { Rectangle, Trapezoid };  // ComboBox2: index 0, else
 enum class DisplayMode { Redraw, Overlay };  // ComboBox1: index 0, else
 
 // The equation as LoadEquation put it into the chain: y^(MaxLvl+1) =
@@ -55,6 +56,24 @@ struct RunResult {
   // Filled only when the host asked for it (RunHost::RecordPhase); a run that does not
   // ask records nothing and keeps its fast path.
   std::vector<PhasePoint> phase;
+};
+
+// How a run's steps ended in a floating-point error.
+enum class FloatErrorKind {
+  Overflow,          // a value left the double range
+  InvalidOperation,  // values became NaN without any infinity (0 / 0)
+};
+
+// What a run that ended in a floating-point error was: enough to analyse it, though it
+// hands nothing over.
+struct FailedRun {
+  LoadedEquation equation;
+  double StartSummator = 0;
+  double Period = 0;
+  std::int32_t StepCount = 0;
+  Method method = Method::Rectangle;
+  std::int64_t failedAtStep = 0;  // the step whose values left the range, 1..StepCount
+  FloatErrorKind kind = FloatErrorKind::Overflow;
 };
 
 }  // namespace torvik

@@ -1,5 +1,11 @@
 #include "equations/edf_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QFile>
 #include <algorithm>
 #include <array>
@@ -160,6 +166,39 @@ void WriteEquationFile(const EquationTable::Lists& lists,
 
 }  // namespace
 
+namespace {
+
+// The file's bytes, read with the C library so that a failure's reason is its own.
+QByteArray ReadWholeFile(const QString& fileName) {
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError::CannotOpen(fileName.toStdString(), SystemReason(errno));
+  struct stat status;
+  int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    ::close(fd);
+    throw FileError::CannotOpen(fileName.toStdString(), SystemReason(error));
+  }
+  QByteArray bytes;
+  if (S_ISREG(status.st_mode)) bytes.reserve(static_cast<qsizetype>(status.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got > 0) {
+      bytes.append(chunk, got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  if (error != 0) throw FileError::CannotRead(fileName.toStdString(), SystemReason(error));
+  return bytes;
+}
+
+}  // namespace
+
 std::string EquationFileBytes(const EquationTable::Lists& lists) {
   std::string bytes;
   WriteEquationFile(lists, [&bytes](std::string_view chunk) { bytes.append(chunk); });
@@ -174,20 +213,12 @@ void SaveEquationFile(const EquationTable& table, const QString& fileName) {
 
 LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,
                              const ShowMessage& showMessage) {
-  QByteArray bytes;
-  {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-      throw FileError::CannotOpen(fileName.toStdString(), file.errorString().toStdString());
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-      throw FileError::CannotRead(fileName.toStdString(), file.errorString().toStdString());
-  }  // closed here, and by QFile's destructor on the error paths
+  const QByteArray bytes = ReadWholeFile(fileName);
   try {
     return LoadEquationBytes(table, std::string_view(bytes.constData(), bytes.size()), showMessage);
   } catch (const std::length_error&) {
     // A list beyond what the table can hold; the reader stopped before the table changed.
-    throw FileError::CannotRead(fileName.toStdString(), "File too large");
+    throw FileError::CannotRead(fileName.toStdString(), SystemReason(EFBIG));
   }
 }
 

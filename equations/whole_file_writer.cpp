@@ -112,10 +112,11 @@ WholeFileWriter::WholeFileWriter(const QString& fileName)
   existed_ = ::stat(target_.c_str(), &status) == 0;
   if (existed_) {
     if (S_ISDIR(status.st_mode)) {
-      throw FileError::CannotCreate(fileName_.toStdString(), "Filename refers to a directory");
+      throw FileError::CannotCreate(fileName_.toStdString(), SystemReason(EISDIR));
     }
     if (S_ISSOCK(status.st_mode)) {
-      throw FileError::CannotCreate(fileName_.toStdString(), "The file is a socket");
+      // What open() says of a socket.
+      throw FileError::CannotCreate(fileName_.toStdString(), SystemReason(ENXIO));
     }
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode)) {
       way_ = Way::Special;

@@ -10,7 +10,10 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/numbers.h"
@@ -100,35 +103,67 @@ QByteArray ImageBytes(const QImage& image, const char* format, const QString& fi
   return bytes;
 }
 
-std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator) {
-  const std::int32_t maxLvl = FindMaxLvl(rows);
-  if (maxLvl > kMaxOrder) return std::nullopt;
+namespace {
 
-  const FirstRowsOfOrders firstRows(rows, maxLvl);
+// Coefficient and initial condition of each order 0..M.
+using OrderParameters = std::vector<std::pair<double, double>>;
+
+// Line 2 from each order's parameters and the right side, whether they come from the table
+// or from the equation a run loaded.
+QString EquationCaption(const OrderParameters& orders, double rightSide, char decimalSeparator) {
   QString terms;
   QString conditions;
-  for (int order = 0; order <= maxLvl; ++order) {
-    double coefficient = 0;
-    double initial = 0;
-    firstRows.Parameters(order, decimalSeparator, coefficient, initial);
+  for (std::size_t order = 0; order < orders.size(); ++order) {
+    const auto [coefficient, initial] = orders[order];
+    const int primes = static_cast<int>(order);
     if (coefficient == 0) continue;
     // The run integrates y^(M+1) = sum a_i y^(i) + C: on the left side each term is -a_i.
     const double term = -coefficient;
-    terms = Number(term, decimalSeparator) + 'y' + Primes(order) + terms;
+    terms = Number(term, decimalSeparator) + 'y' + Primes(primes) + terms;
     if (term > 0) terms = '+' + terms;
     if (initial != 0)
-      conditions += 'y' + Primes(order) + "(0)=" + Number(initial, decimalSeparator) + ',';
+      conditions += 'y' + Primes(primes) + "(0)=" + Number(initial, decimalSeparator) + ',';
   }
-  terms = 'y' + Primes(maxLvl + 1) + "(x)" + terms;
-  double rightSide = 0;
-  double unused = 0;
-  firstRows.Parameters(-1, decimalSeparator, rightSide, unused);
+  terms = 'y' + Primes(static_cast<int>(orders.size())) + "(x)" + terms;
   terms += " = " + Number(rightSide, decimalSeparator);
   return QStringLiteral("Диф. ур: ") + terms + QStringLiteral(", Нач. усл: ") + conditions;
 }
 
-ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const EquationRows& rows,
-                           char decimalSeparator) {
+}  // namespace
+
+std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator) {
+  const std::int32_t maxLvl = FindMaxLvl(rows);
+  if (maxLvl > kMaxOrder) return std::nullopt;
+
+  // Converted order by order, the right side last, so that a bad text fails where a scan
+  // per order would.
+  const FirstRowsOfOrders firstRows(rows, maxLvl);
+  OrderParameters orders(static_cast<std::size_t>(maxLvl + 1));
+  for (int order = 0; order <= maxLvl; ++order) {
+    auto& [coefficient, initial] = orders[static_cast<std::size_t>(order)];
+    firstRows.Parameters(order, decimalSeparator, coefficient, initial);
+  }
+  double rightSide = 0;
+  double unused = 0;
+  firstRows.Parameters(-1, decimalSeparator, rightSide, unused);
+  return EquationCaption(orders, rightSide, decimalSeparator);
+}
+
+QString EquationText(const LoadedEquation& equation, char decimalSeparator) {
+  OrderParameters orders;
+  for (int order = 0; order <= equation.MaxLvl; ++order) {
+    const auto i = static_cast<std::size_t>(order);
+    orders.emplace_back(equation.Coef[i], equation.Initial[i]);
+  }
+  return EquationCaption(orders, equation.RightSide, decimalSeparator);
+}
+
+namespace {
+
+// Line 2 is made once line 1 stands on the picture, so that a table text that is no number
+// stops the export there; nullopt refuses it.
+ExportResult ExportWithLines(Picture& picture, const ExportTexts& texts,
+                             const std::function<std::optional<QString>()>& equationLine) {
   const QStringList directories = texts.exportDirectory.split(';', Qt::SkipEmptyParts);
   // A name is taken when it exists in the working directory or in any listed directory.
   const auto taken = [&](int number) {
@@ -146,7 +181,7 @@ ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const Equ
                   QStringLiteral("Ось Y: +/- ") + texts.yLabelCaption + QStringLiteral(", Шаг: ") +
                       texts.stepText + QStringLiteral(", Количество шагов: ") +
                       texts.stepCountText);
-  const std::optional<QString> equation = EquationText(rows, decimalSeparator);
+  const std::optional<QString> equation = equationLine();
   if (!equation) return ExportResult{.refused = true, .path = {}};
   DrawCaptionLine(picture, h - 15, *equation);
 
@@ -162,6 +197,23 @@ ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const Equ
     if (CreateNewFile(path, bytes))
       return ExportResult{.refused = false, .path = QFileInfo(path).absoluteFilePath()};
   }
+}
+
+}  // namespace
+
+ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const EquationRows& rows,
+                           char decimalSeparator) {
+  return ExportWithLines(picture, texts, [&] { return EquationText(rows, decimalSeparator); });
+}
+
+ExportResult ExportPicture(Picture& picture, const QString& exportDirectory,
+                           const QString& yLabelCaption, const RunResult& run,
+                           char decimalSeparator) {
+  const ExportTexts texts{exportDirectory, yLabelCaption, Number(run.Period, decimalSeparator),
+                          QString::number(run.StepCount)};
+  return ExportWithLines(picture, texts, [&] {
+    return std::optional<QString>(EquationText(run.equation, decimalSeparator));
+  });
 }
 
 }  // namespace torvik::plot

@@ -24,6 +24,8 @@ inline QByteArray BmpBytes(const QImage& image, const QString& fileName) {
 // on the left side (-a_i), the right side C. nullopt when the table's highest order exceeds
 // the model's (the caller shows kOrderTooHighMessage). Throws ConversionError.
 std::optional<QString> EquationText(const EquationRows& rows, char decimalSeparator);
+// The same line for the equation a run loaded: the text its table gave at the run.
+QString EquationText(const LoadedEquation& equation, char decimalSeparator);
 
 struct ExportTexts {
   QString exportDirectory;  // Edit6
@@ -37,9 +39,16 @@ struct ExportResult {
   QString path;          // the file written
 };
 
-// Steps up to the save. Throws ConversionError (table) or FileError ("Cannot create
-// file "%s". %s"); never replaces an existing file.
+// Steps up to the save, with the captions of the window's texts and table: before any
+// run. Throws ConversionError (table) or FileError ("Cannot create file "%s". %s");
+// never replaces an existing file.
 ExportResult ExportPicture(Picture& picture, const ExportTexts& texts, const EquationRows& rows,
+                           char decimalSeparator);
+// The same with the captions of the run that is drawn, whatever the boxes and the table
+// say since: its step in the general number format, its step count and the equation it
+// loaded. Throws FileError.
+ExportResult ExportPicture(Picture& picture, const QString& exportDirectory,
+                           const QString& yLabelCaption, const RunResult& run,
                            char decimalSeparator);
 
 }  // namespace torvik::plot

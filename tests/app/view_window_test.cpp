@@ -505,6 +505,37 @@ class ViewWindowTest : public QObject {
     }
   }
 
+  // A column that no step of a run reached has no peak of that run: its field is empty,
+  // not 0, as its times are; the exact envelope follows the last run's columns.
+  void CsvLeavesColumnsWithoutAStepEmpty_data() {
+    QTest::addColumn<QList<int>>("stepCounts");  // of the shown runs, in order
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<bool>>("filled");  // t_first, t_last, each peak, exact
+    QTest::newRow("100 steps, an empty column")
+        << QList<int>{100} << 6 << QList<bool>{false, false, false, false};
+    QTest::newRow("100 steps, a reached column")
+        << QList<int>{100} << 5 << QList<bool>{true, true, true, true};
+    QTest::newRow("a full run, then 100 steps")
+        << QList<int>{100000, 100} << 6 << QList<bool>{false, false, true, false, false};
+    QTest::newRow("100 steps, then a full run")
+        << QList<int>{100, 100000} << 6 << QList<bool>{true, true, false, true, true};
+  }
+  void CsvLeavesColumnsWithoutAStepEmpty() {
+    QFETCH(QList<int>, stepCounts);
+    QFETCH(int, column);
+    QFETCH(QList<bool>, filled);
+    std::vector<RunResult> runs;
+    for (const int steps : stepCounts) runs.push_back(MadeUpRun(steps, 0.1));
+    const std::vector<double> exact = MadeUpAnalysis(runs.back(), ',').exactEnvelope;
+    const QList<QByteArray> lines =
+        QByteArray::fromStdString(app::EnvelopeCsv(runs, exact)).split('\n');
+    const QList<QByteArray> fields = lines[column].split(',');
+    QCOMPARE(fields.size(), filled.size() + 1);
+    QCOMPARE(fields[0].toInt(), column);
+    for (qsizetype f = 0; f < filled.size(); ++f)
+      QVERIFY2(fields[f + 1].isEmpty() != filled[f], lines[column].constData());
+  }
+
   void FailedSaveNamesTheFileAndLeavesNothing() {
     window_->ShowRun(MadeUpRun(100000, 1e-4));
     QTemporaryDir dir;
@@ -589,7 +620,8 @@ class ViewWindowTest : public QObject {
     program.help->findChild<QPushButton*>("Button1")->click();
     QVERIFY(view->isEnabled());
 
-    // Closing the main window closes it.
+    // Closing the main window closes it (the typed table is not kept).
+    watcher.Answer(QMessageBox::Discard);
     form1->close();
     QVERIFY(!view->isVisible());
   }

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,10 +22,9 @@
 #include "app/view_window.h"
 #include "engine/integrator.h"
 #include "equations/edf_file.h"
-#include "message_box_watcher.h"
 #include "plot/picture.h"
-#include "program_windows.h"
 #include "window_driver.h"
+#include "window_session.h"
 
 namespace {
 
@@ -62,7 +63,6 @@ struct BoxCase {
   QByteArray fileBytes{};
   const char* button = "";
   QString message{};
-  bool prefix = false;  // the message begins so (the system's reason follows)
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString panel{};  // the status after, if checked
   int picture = kUnchecked;
@@ -79,22 +79,13 @@ class WindowCommandsTest : public QObject {
 
  private slots:
   void init() {
-    // Export looks for its file names in the working directory first: a fresh one each time.
-    workDir_ = std::make_unique<QTemporaryDir>();
-    previousDir_ = QDir::currentPath();
-    QDir::setCurrent(workDir_->path());
-    windows_ = std::make_unique<ProgramWindows>();
-    form1_ = windows_->main.get();
-    form2_ = windows_->help.get();
-    QVERIFY(QTest::qWaitForWindowExposed(form1_));
-    watcher_ = std::make_unique<MessageBoxWatcher>();
+    session_ = std::make_unique<WindowSession>();
+    form1_ = session_->windows->main.get();
+    form2_ = session_->windows->help.get();
+    watcher_ = session_->watcher.get();
+    QVERIFY(session_->exposed);
   }
-  void cleanup() {
-    watcher_.reset();
-    windows_.reset();
-    QDir::setCurrent(previousDir_);
-    workDir_.reset();
-  }
+  void cleanup() { session_.reset(); }
 
   void RunOfTheOscillator_data() {
     QTest::addColumn<int>("method");
@@ -103,6 +94,9 @@ class WindowCommandsTest : public QObject {
     QTest::newRow("rectangle, overlay") << 0 << 1;
     QTest::newRow("trapezoid, redraw") << 1 << 0;
     QTest::newRow("trapezoid, overlay") << 1 << 1;
+    QTest::newRow("semi-implicit, redraw") << 2 << 0;
+    QTest::newRow("implicit trapezoid, redraw") << 3 << 0;
+    QTest::newRow("rk4, overlay") << 4 << 1;
   }
   void RunOfTheOscillator() {
     QFETCH(int, method);
@@ -110,16 +104,18 @@ class WindowCommandsTest : public QObject {
     EnterOscillator(form1_);
     Choose(form1_, "ComboBox2", method);
     Choose(form1_, "ComboBox1", mode);
-    QCOMPARE(form1_->MethodIndex(), method);
+    QCOMPARE(form1_->SelectedMethod(), torvik::MethodFromIndex(method));
     QCOMPARE(form1_->DisplayModeIndex(), mode);
 
     Click(form1_, "BitBtn1");
     QVERIFY(watcher_->Seen().isEmpty());
     QCOMPARE(Panel0(form1_), QString("Готово"));
     QVERIFY(form1_->State().HasPlot);
-    // y = cos t: the scale is 1 within the method's error, the labels say so.
+    // y = cos t: the scale is 1 within the method's error, the labels say so. The old rules
+    // grow on it; the textbook methods start from y(0) = 1 and stay at or below it.
     const double range = std::abs(form1_->State().YRange);
-    QVERIFY2(range >= 1 && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
+    const double least = method < 2 ? 1 : 0.999;
+    QVERIFY2(range >= least && range < 1.001, qPrintable(QString::number(range, 'g', 17)));
     const QString top = Label(form1_, "Label11")->text();
     QCOMPARE(QString(top).replace(form1_->DecimalSeparator(), '.').toDouble(), range);
     QCOMPARE(Label(form1_, "Label16")->text(), QString("0"));
@@ -179,8 +175,8 @@ class WindowCommandsTest : public QObject {
                      .button = "BitBtn1",
                      .message = "'" + steps + "' is not a valid integer value",
                      .icon = QMessageBox::Critical,
-                     // The run stopped before any step; the status of the run stays.
-                     .panel = "Интегрирование...",
+                     // The run stopped before any step and says so once the box is closed.
+                     .panel = "Ошибка",
                      .picture = kNo,
                      .recovers = true};
     QTest::newRow("step with the other separator")
@@ -199,8 +195,7 @@ class WindowCommandsTest : public QObject {
         << BoxCase{.table = "oscillator",
                    .file = "%dir/missing.edf",
                    .button = "SpeedButton6",
-                   .message = "Cannot open file \"%dir/missing.edf\". ",
-                   .prefix = true,
+                   .message = "Cannot open file \"%dir/missing.edf\". %ENOENT",
                    .icon = QMessageBox::Critical,
                    .rows = 2};
     QTest::newRow("load of bad data")
@@ -221,8 +216,7 @@ class WindowCommandsTest : public QObject {
         << BoxCase{.edit = "Edit6",
                    .editText = "%dir/no-such-dir/",
                    .button = "Button2",
-                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". ",
-                   .prefix = true,
+                   .message = "Cannot create file \"%dir/no-such-dir/graph0.bmp\". %ENOENT",
                    .icon = QMessageBox::Critical};
     QTest::newRow("export of a table text that is no number")
         << BoxCase{.table = "x 1 0",
@@ -234,8 +228,10 @@ class WindowCommandsTest : public QObject {
     QFETCH(BoxCase, c);
     QTemporaryDir dir;
     const QString other = form1_->DecimalSeparator() == ',' ? "." : ",";
+    // A file error's reason is the C library's, in the user's language.
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
     auto expand = [&](QString text) {
-      return text.replace("%dir", dir.path()).replace("%other", other);
+      return text.replace("%dir", dir.path()).replace("%other", other).replace("%ENOENT", missing);
     };
     form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
     if (c.table == "oscillator") {
@@ -258,10 +254,7 @@ class WindowCommandsTest : public QObject {
     const SeenBox box = watcher_->Seen().front();
     QCOMPARE(box.title, kTitle);
     const QString message = expand(c.message);
-    if (c.prefix)
-      QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
-    else
-      QCOMPARE(box.text, message);
+    QCOMPARE(box.text, message);
     QCOMPARE(box.icon, c.icon);
 
     if (!c.panel.isEmpty()) QCOMPARE(Panel0(form1_), c.panel);
@@ -329,7 +322,7 @@ class WindowCommandsTest : public QObject {
 
   void SaveAndLoadThroughTheButtons() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("oscillator");  // no suffix is added
+    const QString path = dir.filePath("oscillator");  // the name the dialog gives, as it is
     QList<QFileDialog::AcceptMode> asked;
     form1_->SetFileNameProvider([&](QFileDialog::AcceptMode mode) {
       asked << mode;
@@ -382,7 +375,28 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(saved.copy(0, 0, 494, 422), afterRun.copy(0, 0, 494, 422));
     QVERIFY(saved.copy(0, 422, 494, 30) != afterRun.copy(0, 422, 494, 30));
     QCOMPARE(Rgb(form1_->Picture().Image()), afterRun);
-    QCOMPARE(Panel0(form1_), QString("Готово"));
+    QCOMPARE(Panel0(form1_), "Сохранено: " + dir.filePath("graph1.bmp"));
+  }
+
+  // The captions state the run that is drawn: a later step, step count and table change
+  // nothing of the exported file.
+  void ExportStatesTheRunDrawnNotTheBoxes() {
+    QTemporaryDir dir;
+    form1_->findChild<QLineEdit*>("Edit6")->setText(dir.path() + "/");
+    EnterOscillator(form1_);
+    form1_->findChild<QLineEdit*>("Edit2")->setText("1000");
+    Click(form1_, "BitBtn1");
+    Click(form1_, "Button2");
+    Enter(form1_, "0", "-30", "2");
+    Enter(form1_, "1", "-1", "0");
+    const QString sep(form1_->DecimalSeparator());
+    form1_->findChild<QLineEdit*>("Edit1")->setText("0" + sep + "05");
+    form1_->findChild<QLineEdit*>("Edit2")->setText("200");
+    Click(form1_, "Button2");
+    QVERIFY(watcher_->Seen().isEmpty());
+    const QByteArray first = ReadAll(dir.filePath("graph0.bmp"));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(ReadAll(dir.filePath("graph1.bmp")), first);
   }
 
   // A failed save redraws grid and curve as a successful one does, and only then shows
@@ -453,12 +467,13 @@ class WindowCommandsTest : public QObject {
     EnterOscillator(form1_);
     // Far more steps than the test could wait for: only the close ends this run.
     form1_->findChild<QLineEdit*>("Edit2")->setText("2000000000");
+    watcher_->Answer(QMessageBox::Discard);  // the typed table is not kept
     QTimer::singleShot(0, form1_, [this] { form1_->close(); });
     Click(form1_, "BitBtn1");
     QVERIFY(form1_->StopRequested());
     QVERIFY(!form1_->isVisible());
     QVERIFY(!form1_->Picture().Exists());  // no hand-over
-    QVERIFY(watcher_->Seen().isEmpty());
+    QCOMPARE(watcher_->Seen().size(), 1);  // the question about the table only
   }
 
   // The view window analyses a run once the command that made it has ended, so a run's
@@ -496,12 +511,10 @@ class WindowCommandsTest : public QObject {
   }
 
  private:
-  std::unique_ptr<ProgramWindows> windows_;
+  std::unique_ptr<WindowSession> session_;
   TForm1* form1_ = nullptr;
   TForm2* form2_ = nullptr;
-  std::unique_ptr<MessageBoxWatcher> watcher_;
-  std::unique_ptr<QTemporaryDir> workDir_;
-  QString previousDir_;
+  MessageBoxWatcher* watcher_ = nullptr;
 };
 
 QTEST_MAIN(WindowCommandsTest)

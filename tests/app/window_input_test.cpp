@@ -82,10 +82,13 @@ class WindowInputTest : public QObject {
         QTRY_VERIFY(!view->isVisible());
       }
     }
-    const int read = combo == "ComboBox1" ? form1_->DisplayModeIndex() : form1_->MethodIndex();
-    QCOMPARE(read, index);
+    if (combo == "ComboBox1") {
+      QCOMPARE(form1_->DisplayModeIndex(), index);
+    } else {
+      QCOMPARE(form1_->SelectedMethod(), torvik::MethodFromIndex(index));
+    }
     QCOMPARE(box->currentText(), box->itemText(index));
-    QCOMPARE(box->count(), 2);  // nothing is ever inserted
+    QCOMPARE(box->count(), combo == "ComboBox1" ? 2 : 5);  // nothing is ever inserted
   }
 
   void PlusAddsOrReplacesRows() {

@@ -433,6 +433,17 @@ class WindowKeysTest : public QObject {
                                     << "Torvik: Unknown option \"--bogus\".\n";
     QTest::newRow("two files") << QStringList{"a.edf", "b.edf"} << true << 2 << ""
                                << "Torvik: Only one equation file can be given.\n";
+    // A bad line is refused before Qt would need the display it cannot reach.
+    QTest::newRow("unknown option, no display") << QStringList{"--bogus"} << false << 2 << ""
+                                                << "Torvik: Unknown option \"--bogus\".\n";
+    QTest::newRow("two files, no display") << QStringList{"a.edf", "b.edf"} << false << 2 << ""
+                                           << "Torvik: Only one equation file can be given.\n";
+    QTest::newRow("Qt options, then unknown, no display")
+        << QStringList{"-display", ":77", "-style=fusion", "--reverse", "-x"} << false << 2 << ""
+        << "Torvik: Unknown option \"-x\".\n";
+    QTest::newRow("Qt option's value, then two files, no display")
+        << QStringList{"-geometry", "100x100", "a.edf", "b.edf"} << false << 2 << ""
+        << "Torvik: Only one equation file can be given.\n";
   }
   void ProgramCommandLine() {
     QFETCH(QStringList, arguments);

@@ -2,8 +2,10 @@
 // belongs, with its caption, default text and items; the status bar; the help texts.
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -182,7 +184,8 @@ class WindowLayoutTest : public QObject {
   void ComboBoxesHoldTheirItems() {
     for (const auto& [name, items] :
          {std::pair{"ComboBox1", QStringList{"Перерисовка", "Наложение"}},
-          std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция"}}}) {
+          std::pair{"ComboBox2", QStringList{"Прямоугольник", "Трапеция", "Полунеявный Эйлер",
+                                             "Неявная трапеция", "Рунге — Кутта 4"}}}) {
       auto* combo = form1_->findChild<QComboBox*>(name);
       QVERIFY(!combo->isEditable());  // no typed text
       QStringList actual;
@@ -191,7 +194,7 @@ class WindowLayoutTest : public QObject {
       QCOMPARE(combo->currentIndex(), 0);
     }
     QCOMPARE(form1_->DisplayModeIndex(), 0);
-    QCOMPARE(form1_->MethodIndex(), 0);
+    QCOMPARE(form1_->SelectedMethod(), torvik::Method::Rectangle);
   }
 
   void StartStateOfTheOtherControls() {
@@ -401,8 +404,9 @@ class WindowLayoutTest : public QObject {
              (QStringList{"Программа предназначена для интегрирования линейных дифференциальных "
                           "уравнений с постоянными ",
                           "коэффициентами и правой частью  вида f(x) = C", "", ""}));
+    const QStringList memo2 = Lines(form2_->findChild<QPlainTextEdit*>("Memo2"));
     QCOMPARE(
-        Lines(form2_->findChild<QPlainTextEdit*>("Memo2")),
+        memo2.mid(0, 29),
         (QStringList{
             "(Далее под словом \"порядок\" понимается число, обозначающее порядок производной)",
             "",
@@ -417,7 +421,7 @@ class WindowLayoutTest : public QObject {
             "производной ",
             "максимального порядка. Соответственно, для ввода диф. уравнения n-го порядка Вам "
             "необходимо задать ",
-            "n-1 пару \"коэффициент/начальное условие\".",
+            "n пар \"коэффициент/начальное условие\".",
             "",
             "Чтобы изменить значение коэффициента и начального условия для уже введенного порядка, "
             "выполните те ",
@@ -443,6 +447,17 @@ class WindowLayoutTest : public QObject {
             "ВНИМАНИЕ! При использовании метода отображения \"Наложение\" управление "
             "масштабированием ",
             "недоступно!"}));
+    // Below it, after an empty line, what this program adds: the view window, the keys,
+    // each method and the verdict on the step.
+    QVERIFY(memo2.size() > 31);
+    QCOMPARE(memo2[29], QString());
+    const QString added = memo2.mid(30).join('\n');
+    for (const char* named :
+         {"F2", "График…", "Ctrl+O", "Ctrl+S", "F9", "F1", "Esc", "Delete", "\"Прямоугольник\"",
+          "\"Трапеция\"", "\"Полунеявный Эйлер\"", "\"Неявная трапеция\"", "\"Рунге — Кутта 4\"",
+          "первого порядка", "второго порядка", "четвертого порядка", "\"Шаг устойчив\"",
+          "\"Численная неустойчивость\"", "\"Численное затухание\""})
+      QVERIFY2(added.contains(QString::fromUtf8(named)), named);
     const QStringList memo3 = Lines(form2_->findChild<QPlainTextEdit*>("Memo3"));
     QCOMPARE(memo3.size(), 7);
     const QString notice = memo3.join('\n');
@@ -453,17 +468,35 @@ class WindowLayoutTest : public QObject {
     QVERIFY(!notice.contains("http") && !notice.contains("www"));
   }
 
-  void HelpTextBoxesTakeNoInput() {
+  // Read-only, not disabled: the text in the normal text colour, selectable and
+  // copyable, and no key or click changes it.
+  void HelpTextBoxesAreReadOnly() {
+    form2_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form2_));
     for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
       auto* memo = form2_->findChild<QPlainTextEdit*>(name);
-      QVERIFY(!memo->isEnabled());
+      QVERIFY(memo->isEnabled());
+      QVERIFY(memo->isReadOnly());
+      // The darkest pixel of the drawn text is the text colour, not the grey of a
+      // disabled control.
+      const QImage drawn = memo->viewport()->grab().toImage();
+      int darkest = 255;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+          darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+      QVERIFY2(darkest < 64, qPrintable(QString::number(darkest)));
+
       const QString before = memo->toPlainText();
-      form2_->show();
       QTest::mouseClick(memo->viewport(), Qt::LeftButton);
       QTest::keyClicks(memo, "xyz");
+      QTest::keyClick(memo, Qt::Key_Delete);
+      QTest::keyClick(memo, Qt::Key_Backspace);
       QCOMPARE(memo->toPlainText(), before);
-      QVERIFY(!memo->textCursor().hasSelection());
-      QVERIFY(!memo->hasFocus());
+      QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+      QVERIFY(memo->textCursor().hasSelection());
+      QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(QGuiApplication::clipboard()->text(), before);
+      QCOMPARE(memo->toPlainText(), before);
     }
   }
 

@@ -2,8 +2,10 @@
 # Drives the real program in an X session, as a user would: the title the X server
 # holds, a run of y'' = -y seen in a screenshot, the view window opened from the plot's
 # context menu with the same red curve, the lock-key panels, a close refused
-# while help is shown, and the end of the program when its window is closed, at rest
-# and in the middle of a long run; an equation file named on the command line, run by F9.
+# while help is shown, the question before a close loses the typed table (cancelled, then
+# saved through the dialog, which adds ".edf"), and the end of the program when its window
+# is closed, at rest and in the middle of a long run; an equation file named on the
+# command line, named in the title and run by F9.
 # Usage, with DISPLAY naming a fresh X server (see with_xvfb.sh):
 #   torvik_e2e.sh PROGRAM MAIN_FORM.ui HELP_FORM.ui PROBE
 # TORVIK_E2E_KEEP=FOLDER keeps the screenshots and logs there.
@@ -258,12 +260,38 @@ xdotool mousemove --window "$help_window" $help_ok click 1
 wait_for 100 help_hidden || fail "\"OK\" did not hide the help window"
 wait_for 100 window_settled || fail "the main window did not take the focus back"
 
-step "closing the window ends the program"
-close_and_expect_clean_end
+step "a close with the typed table unsaved asks first; Esc cancels the close"
+question_window=
+question_shown() {
+  question_window=$(program_window_titled "Интегратор V7")
+  [ -n "$question_window" ]
+}
+question_hidden() { ! question_shown; }
+wmctrl -i -c "$window"
+wait_for 100 question_shown || fail "no question when closing with an unsaved table"
+xdotool key Escape
+wait_for 100 question_hidden || fail "Esc did not close the question"
+program_ended && fail "the program ended although the close was cancelled"
+wait_for 100 window_settled || fail "the main window did not take the focus back"
+
+step "Enter saves through the dialog, which adds the suffix, and the program ends"
+wmctrl -i -c "$window"
+wait_for 100 question_shown || fail "no question at the second close"
+xdotool key Return  # "Сохранить", the default
+sleep 1             # the save dialog opens with the focus in its file name box
+xdotool type --delay 10 -- "$work/saved"
+xdotool key Return
+wait_for 100 program_ended || fail "the program did not end after the save"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+printf 'DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n0\r\n[section 3]\r\n1\r\n0\r\n[end]\r\n' \
+  >"$work/oscillator.edf"
+cmp -s "$work/saved.edf" "$work/oscillator.edf" || fail "no saved.edf holding the typed table"
 
 step "closing the window during a long run ends the program"
-start_program
-enter_oscillator
+# The table comes from a file and is unchanged, so the close asks nothing.
+start_program "$work/oscillator.edf"
 # The largest step count takes far longer than the bounded wait for the end below,
 # even on a fast machine: the program passes only if the close ends the run, not if
 # it waits for the run's end.
@@ -274,10 +302,10 @@ shot "$work/running.png"
 [ "$(red_in_plot "$work/running.png")" -eq 0 ] || fail "the long run ended before the close"
 close_and_expect_clean_end
 
-step "an equation file named on the command line is loaded; F9 runs it"
-printf 'DEQ V7.S DEF\r\n[section 1]\r\n0\r\n1\r\n[section 2]\r\n-1\r\n0\r\n[section 3]\r\n1\r\n0\r\n[end]\r\n' \
-  >"$work/oscillator.edf"
+step "an equation file named on the command line is loaded and named in the title; F9 runs it"
 start_program "$work/oscillator.edf"
+file_titled() { [ -n "$(program_window_titled "$title — oscillator.edf")" ]; }
+wait_for 100 file_titled || fail "the title does not name oscillator.edf"
 xdotool key F9
 wait_for 100 plot_drawn ||
   fail "no red curve after F9 on the file named at start ($(red_in_plot "$work/plot.png") red pixels)"

@@ -220,6 +220,17 @@ TEST_F(BatchTool, HelpPrintsUsage) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(BatchTool, VersionPrintsTheProgramVersion) {
+  // Answered like --help, before the equation file would be asked for.
+  for (const QStringList& arguments :
+       {QStringList{"--version"}, QStringList{"--version", "missing.edf"}}) {
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "torvik-batch " TORVIK_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 struct ExampleCase {
   const char* file;
   double peak;  // the largest |y| of the exact solution over t from 0 to 10
@@ -306,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {"none.edf"},
                     1,
-                    "Cannot open file \"none.edf\". No such file or directory\n"},
+                    "Cannot open file \"none.edf\". Нет такого файла или каталога\n"},
         FailureCase{"NotAnEquationFile",
                     "DEQ V7.S DEF \r\n",
                     {"in.edf"},
@@ -344,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kConstantFive,
                     {"in.edf", "--steps", "4", "--csv", "missing/out.csv"},
                     1,
-                    "Cannot create file \"missing/out.csv\". No such file or directory\n"},
+                    "Cannot create file \"missing/out.csv\". Нет такого файла или каталога\n"},
         FailureCase{"UnknownOption",
                     kConstantFive,
                     {"in.edf", "--stpe", "1"},
@@ -354,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kConstantFive,
                     {"in.edf", "--method", "euler"},
                     2,
-                    "Unknown method \"euler\".\n"},
+                    "Unknown method \"euler\"; the methods are rectangle, trapezoid, "
+                    "semi-implicit, implicit-trapezoid, rk4.\n"},
         FailureCase{"NoEquationFile", "", {"--steps", "4"}, 2, "No equation file given.\n"},
         FailureCase{"OptionAfterDoubleDash",
                     kConstantFive,
@@ -376,7 +388,7 @@ TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
   const Result r =
       Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "missing/out.bmp"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
+  EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". Нет такого файла или каталога\n");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
 }
 
@@ -419,11 +431,12 @@ TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
   const Result badPicture =
       Run({"five.edf", "--steps", "4", "--csv", "old.csv", "--bmp", "missing/out.bmp"});
   EXPECT_EQ(badPicture.exitCode, 1);
-  EXPECT_EQ(badPicture.err, "Cannot create file \"missing/out.bmp\". No such file or directory\n");
+  EXPECT_EQ(badPicture.err,
+            "Cannot create file \"missing/out.bmp\". Нет такого файла или каталога\n");
   const Result badCsv =
       Run({"five.edf", "--steps", "4", "--bmp", "old.bmp", "--csv", "missing/out.csv"});
   EXPECT_EQ(badCsv.exitCode, 1);
-  EXPECT_EQ(badCsv.err, "Cannot create file \"missing/out.csv\". No such file or directory\n");
+  EXPECT_EQ(badCsv.err, "Cannot create file \"missing/out.csv\". Нет такого файла или каталога\n");
   EXPECT_EQ(Read("old.csv"), "old csv\n");
   EXPECT_EQ(Read("old.bmp"), "old bmp");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");

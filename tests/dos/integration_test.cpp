@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "case_name.h"
 
@@ -71,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"MinusOverallOnBottomRow", -1.0, 1.0, 479, 479},
                       RowCase{"ZeroPeakOnCentreLine", 0.0, 1.0, 479, 239},
                       RowCase{"HalfPeak", 0.5, 1.0, 479, 119},
-                      RowCase{"NegativeOverallPointsUp", -2.0, -2.0, 479, -1},
-                      RowCase{"NegativeOverallMirrorsPositive", 0.5, -1.0, 479, 359},
-                      RowCase{"NegativeOverallMirrorsNegative", -0.5, -1.0, 479, 119},
+                      RowCase{"NegativeOverallOnBottomRow", -2.0, -2.0, 479, 479},
+                      RowCase{"PositivePeakAboveUnderNegativeOverall", 0.5, -1.0, 479, 119},
+                      RowCase{"NegativePeakBelowUnderNegativeOverall", -0.5, -1.0, 479, 359},
                       RowCase{"ZeroOverallOnCentreLine", 0.0, 0.0, 479, 239},
                       RowCase{"HalfRoundsToEvenDown", 1.0, 1.0, 5, 0},
                       RowCase{"MinusHalfRoundsToEvenUp", -1.0, 1.0, 5, 4},
@@ -120,17 +121,51 @@ TEST(Oscillator, SumsAndProductsKeepExtendedPrecision) {
 }
 
 TEST(Integrate, ConstantPositionFillsEveryColumnWithIt) {
-  for (const double x0 : {1.0, -1.0}) {
+  // +1 lands one row above the top, -1 on the bottom row.
+  for (const auto& [x0, row] : {std::pair{1.0, -1}, std::pair{-1.0, 479}}) {
     Envelope envelope;
     ASSERT_TRUE(Integrate(Make(0.001, x0, 0.0, 0.0, 0.0, 0.0), envelope));
     EXPECT_EQ(envelope.overallPeak, x0);
     for (int column = 1; column <= kColumnCount; ++column) {
       ASSERT_EQ(envelope.columnPeak[column], x0) << "column " << column;
-      // Plus or minus one: the ratio is 1 and every column lands one row above the top.
-      ASSERT_EQ(PlotRow(envelope.columnPeak[column], envelope.overallPeak, 479), -1);
+      ASSERT_EQ(PlotRow(envelope.columnPeak[column], envelope.overallPeak, 479), row);
     }
   }
 }
+
+struct MirrorCase {
+  const char* name;
+  Answers up;  // its negation below integrates -x, so each row must mirror about the centre
+  friend void PrintTo(const MirrorCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class NegatedRunTest : public ::testing::TestWithParam<MirrorCase> {};
+
+TEST_P(NegatedRunTest, IsDrawnMirroredAboutTheCentreLine) {
+  Answers down = GetParam().up;
+  down.x0 = -down.x0;
+  down.v0 = -down.v0;
+  down.leftSide = -down.leftSide;
+  Envelope up;
+  Envelope mirrored;
+  ASSERT_TRUE(Integrate(GetParam().up, up));
+  ASSERT_TRUE(Integrate(down, mirrored));
+  ASSERT_EQ(mirrored.overallPeak, -up.overallPeak);
+  // Round(-z) = -Round(z), so row(-p) = 2 * 239 - row(p) on a 480-row screen.
+  for (int column = 1; column <= kColumnCount; ++column) {
+    ASSERT_EQ(PlotRow(mirrored.columnPeak[column], mirrored.overallPeak, 479),
+              478 - PlotRow(up.columnPeak[column], up.overallPeak, 479))
+        << "column " << column;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NegatedRunTest,
+    ::testing::Values(MirrorCase{"CosineFromOne", Make(0.0001, 1.0, 0.0, 0.0, 0.0, 1.0)},
+                      MirrorCase{"SineFromRate", Make(0.0001, 0.0, 1.0, 0.0, 0.0, 1.0)},
+                      MirrorCase{"DampedFromOne", Make(0.001, 1.0, 0.0, 0.0, 0.05, 4.0)},
+                      MirrorCase{"StepResponse", Make(0.001, 0.0, 0.0, 4.0, 0.5, 4.0)}),
+    torvik::test::CaseName());
 
 TEST(Integrate, OfEqualMagnitudesTheEarlierValueStays) {
   // dt 1, b 2, x0 -1, v0 2: x alternates exactly +1 (odd steps) and -1 (even steps).

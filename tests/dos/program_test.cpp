@@ -104,10 +104,11 @@ std::array<int, 641> ExpectedRows(const Numbers& n) {
   std::array<int, 641> rows{};
   rows[0] = 240;
   for (int i = 1; i <= 640; ++i) {
-    rows[i] = overall == 0.0
-                  ? 239
-                  : 239 - static_cast<int>(std::lrint(
-                              479.0L * (static_cast<Extended>(peak[i]) / overall) / 2.0L));
+    rows[i] =
+        overall == 0.0
+            ? 239
+            : 239 - static_cast<int>(std::lrint(
+                        479.0L * (static_cast<Extended>(peak[i]) / std::fabs(overall)) / 2.0L));
   }
   return rows;
 }
@@ -416,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlotCase{"DampedOscillatorTabEndsFirstWord",
                  {"0.001\t7", "1", "0", "0", "0.05", "4"},
                  {0.001, 1, 0, 0, 0.05, 4}},
-        PlotCase{"DampedOscillatorFromMinusOneMirrored",
+        PlotCase{"DampedOscillatorFromMinusOneBelow",
                  {"0.001", "-1", "0", "0", "0.05", "4"},
                  {0.001, -1, 0, 0, 0.05, 4}},
         PlotCase{"StepResponse", {"1e-3", "0", "0", "4", "0.5", "4"}, {0.001, 0, 0, 4, 0.5, 4}},

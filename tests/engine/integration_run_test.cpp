@@ -542,6 +542,48 @@ TEST_F(IntegrationRunTest, TrapezoidOverflowStopsTheRunToo) {
   EXPECT_TRUE(host.calls.empty());
 }
 
+// A failed run gives the summator back: with the automatic reset off, the next run of
+// y'' = -y starts from the summator of the run before the failure, not from near 1E303.
+TEST_F(IntegrationRunTest, OverflowLeavesTheSummatorOfTheRunBefore) {
+  UseOscillator();
+  host.autoReset = false;
+  Run("0,5", "3");
+  ASSERT_EQ(state().Summator, -0.75);
+  const FakeRows oscillator = rows;
+  rows.rows_ = {{"0", "100", "1"}};
+  EXPECT_THROW(Run("0,0001", "100000"), FloatError);
+  EXPECT_EQ(state().Summator, -0.75);
+  rows = oscillator;
+  Run("0,5", "1");
+  EXPECT_EQ(state().LvlValue[0], 1);
+  EXPECT_EQ(state().LvlValue[1], -0.375);
+}
+
+// A failed run tells what it was; the next run that starts forgets it.
+TEST_F(IntegrationRunTest, FailedRunIsToldUntilTheNextRun) {
+  rows.rows_ = {{"0", "100", "1"}, {"-1", "2", "0"}};
+  host.method = 1;
+  EXPECT_FALSE(engine.LastFailure().has_value());
+  EXPECT_THROW(Run("0,0001", "100000"), FloatError);
+  ASSERT_TRUE(engine.LastFailure().has_value());
+  const FailedRun& failure = *engine.LastFailure();
+  EXPECT_EQ(failure.method, Method::Trapezoid);
+  EXPECT_EQ(failure.kind, FloatErrorKind::Overflow);
+  EXPECT_EQ(failure.Period, 0.0001);
+  EXPECT_EQ(failure.StepCount, 100000);
+  EXPECT_EQ(failure.StartSummator, 0);
+  EXPECT_EQ(failure.equation.MaxLvl, 0);
+  EXPECT_EQ(failure.equation.Coef[0], 100);
+  EXPECT_EQ(failure.equation.Initial[0], 1);
+  EXPECT_EQ(failure.equation.RightSide, 2);
+  // y grows by 1 + 0.01 per step and leaves the double range a little after step 71300.
+  EXPECT_GT(failure.failedAtStep, 71000);
+  EXPECT_LT(failure.failedAtStep, 71600);
+  UseOscillator();
+  Run("0,5", "3");
+  EXPECT_FALSE(engine.LastFailure().has_value());
+}
+
 TEST_F(IntegrationRunTest, CommandsDuringAYieldAreIgnored) {
   UseOscillator();
   Run("0,0001", "100");  // establishes a plot

@@ -36,6 +36,8 @@ struct ReferenceRun {
   void (*onYield)(ReferenceRun&, int) = nullptr;
 
   void Run() {
+    // A run that fails gives the summator back as it found it.
+    const double summatorBefore = s.Summator;
     for (int c = 1; c <= kClearedColumns; ++c) s.ColumnPeak[c] = 0;
     if (displayMode == 0) {
       s.YRange = 0;
@@ -62,7 +64,10 @@ struct ReferenceRun {
         sum = static_cast<double>(static_cast<long double>(s.LvlValue[j]) * s.LvlCoef[j] + sum);
       }
       const double summator = static_cast<double>(static_cast<long double>(sum) + s.RightSide);
-      if (!std::isfinite(summator)) throw FloatError::Overflow();
+      if (!std::isfinite(summator)) {
+        s.Summator = summatorBefore;
+        throw FloatError::Overflow();
+      }
       s.Summator = summator;
       const auto c =
           static_cast<int>(std::nearbyintl(static_cast<long double>(i) / s.StepCount * width));

@@ -269,9 +269,8 @@ TEST_F(EdfFiles, LoadOfMissingFileNamesPathAndReason) {
 
 TEST_F(EdfFiles, LoadOfDirectoryFailsAndChangesNothing) {
   EquationTable table = Table(kPrevious);
-  EXPECT_THROW_MSG(
-      LoadEquationFile(table, dir_.path(), noMessage_), FileError,
-      "Cannot open file \"" + dir_.path().toStdString() + "\". file to open is a directory");
+  EXPECT_THROW_MSG(LoadEquationFile(table, dir_.path(), noMessage_), FileError,
+                   "Cannot open file \"" + dir_.path().toStdString() + "\". Is a directory");
   EXPECT_EQ(table.AllLists(), kPrevious);
 }
 
@@ -286,8 +285,7 @@ TEST_F(EdfFiles, SaveUnderARegularFileCannotCreate) {
 TEST_F(EdfFiles, SaveOntoADirectoryCannotCreate) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("sub.edf"));
   EXPECT_THROW_MSG(SaveEquationFile(Table(kExampleLists), Path("sub.edf")), FileError,
-                   "Cannot create file \"" + Path("sub.edf").toStdString() +
-                       "\". Filename refers to a directory");
+                   "Cannot create file \"" + Path("sub.edf").toStdString() + "\". Is a directory");
 }
 
 // The temporary file's name is longer than the target's: at the longest names a file

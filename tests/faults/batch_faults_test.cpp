@@ -78,7 +78,7 @@ TEST_F(BatchFaults, SocketIsRefusedWithItsReason) {
   const Outcome r = Batch({"--csv", "socket"});
   ::close(listening);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Cannot create file \"socket\". The file is a socket\n");
+  EXPECT_EQ(r.err, "Cannot create file \"socket\". No such device or address\n");
   EXPECT_EQ(r.out, "");
 }
 

@@ -88,7 +88,8 @@ TEST_F(SaveFaults, SocketIsRefusedWithItsReason) {
   const std::string path = (folder_ / "socket").string();
   const int listening = BoundSocket(path);
   ASSERT_GE(listening, 0);
-  EXPECT_EQ(SaveError(kLists, path), "Cannot create file \"" + path + "\". The file is a socket");
+  EXPECT_EQ(SaveError(kLists, path),
+            "Cannot create file \"" + path + "\". No such device or address");
   ::close(listening);
 }
 

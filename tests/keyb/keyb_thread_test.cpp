@@ -43,6 +43,7 @@ class KeybThreadTest : public QObject {
   void HeldKeyShowsUntilReleased_data();
   void HeldKeyShowsUntilReleased();
   void WithoutIndicatorsTheLockedModifiersTell();
+  void ServerGoneEndsTheMonitorOnly();
 
  private:
   void SetLocks(bool num, bool caps, bool scroll);
@@ -231,3 +232,28 @@ void KeybThreadTest::WithoutIndicatorsTheLockedModifiersTell() {
 
 QTEST_MAIN(KeybThreadTest)
 #include "keyb_thread_test.moc"
+
+// A server of its own, killed under the monitor: Xlib's default would end the whole process
+// from the monitor's thread. The monitor must end alone and leave the rest running.
+void KeybThreadTest::ServerGoneEndsTheMonitorOnly() {
+  if (!OnX11()) QSKIP(kNeedsX11);
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) QSKIP("needs Xvfb");
+  for (int round = 0; round < 3; ++round) {
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), kTimeoutMs);
+    const QByteArray display = ":" + server.readLine().trimmed();
+    TKeybThread monitor(display);
+    LockTextsReceiver receiver(&monitor);
+    monitor.start();
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.Count() > 0, kTimeoutMs);  // connected and polling
+    server.kill();
+    QVERIFY(server.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isFinished(), kTimeoutMs);
+    // The test's own connection, to the other server, still works.
+    QVERIFY(XNoOp(display_) != 0);
+    QCOMPARE(XSync(display_, False), 1);
+  }
+}

@@ -60,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Диф. ур: y`(x)-5E-5y = -2,5, Нач. усл: y(0)=1E15,"}),
     torvik::test::CaseName());
 
+// The export of a run states the equation that run loaded: the same text as its table,
+// whatever the table says later.
+TEST_P(EquationCaption, SameTextFromTheEquationARunLoaded) {
+  const CaptionCase& c = GetParam();
+  torvik::testing::FakeRows rows = c.rows;
+  torvik::testing::FakeHost host;
+  host.stepCount = "1";
+  Integrator integrator(rows, host);
+  integrator.BitBtn1Click();
+  // An empty table is not run: its export keeps the table's caption.
+  ASSERT_EQ(integrator.HasResult(), !c.rows.rows_.empty());
+  if (!integrator.HasResult()) return;
+  rows.rows_ = {{"0", "7", "7"}};
+  EXPECT_EQ(EquationText(integrator.LastResult().equation, ',').toStdString(), c.text);
+}
+
 TEST(EquationCaption, HighestOrderOfTheModelIsWritten) {
   const std::optional<QString> text = EquationText(Rows{{"699", "1", "0"}}, ',');
   ASSERT_TRUE(text.has_value());

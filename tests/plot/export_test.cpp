@@ -248,6 +248,25 @@ TEST_F(Export, ShorterLinesLeaveNothingOfTheEarlierOnes) {
   }
 }
 
+// After a run the captions state that run, not what the boxes and the table say since:
+// its step in the general number format, its step count and its equation as loaded.
+TEST_F(Export, CaptionsOfARunStateThatRun) {
+  RunResult run;
+  run.Period = 0.00005;
+  run.StepCount = 200;
+  run.equation.MaxLvl = 1;
+  run.equation.Coef[0] = -30;
+  run.equation.Coef[1] = -1;
+  run.equation.Initial[0] = 1;
+  run.equation.RightSide = 2.5;
+  const QString path = ExportPicture(picture_, texts_.exportDirectory, "0,75", run, ',').path;
+  EXPECT_EQ(path, InExport("graph0.bmp"));
+  ExpectSameImage(
+      QImage(path, "BMP").convertToFormat(QImage::Format_RGB32),
+      CaptionsOnWhite(QStringLiteral("Ось Y: +/- 0,75, Шаг: 5E-5, Количество шагов: 200"),
+                      QStringLiteral("Диф. ур: y``(x)+1y`+30y = 2,5, Нач. усл: y(0)=1,")));
+}
+
 TEST_F(Export, ConversionErrorStopsAfterLineOne) {
   EXPECT_THROW_MSG(Run(Rows{{"0", "x,5", "0"}}), ConversionError,
                    "'x,5' is not a valid floating point value");

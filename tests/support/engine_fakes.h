@@ -3,6 +3,7 @@
 // toolkit. The host records what the engine asks of it and can act during a yield.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -35,7 +36,8 @@ struct FakeHost : RunHost {
   std::string StepCountText() const override { return stepCount; }
   bool AutoReset() const override { return autoReset; }
   int DisplayModeIndex() const override { return displayMode; }
-  int MethodIndex() const override { return method; }
+  // As the window reads it: ComboBox2's index.
+  std::optional<Method> SelectedMethod() const override { return MethodFromIndex(method); }
   char DecimalSeparator() const override { return separator; }
   int PictureWidth() const override { return width; }
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
