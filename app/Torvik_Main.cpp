@@ -22,6 +22,7 @@
 #include "engine/errors.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
+#include "equations/file_names.h"
 #include "equations/locale_numbers.h"
 #include "plot/export.h"
 #include "ui_Torvik_Main.h"
@@ -41,7 +42,9 @@ QString DraggedEquationFile(const QMimeData* data) {
   if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
   const QUrl url = data->urls().front();
   if (!url.isLocalFile()) return {};
-  const QString path = url.toLocalFile();
+  // The URL's own bytes: toLocalFile() would make a name that is not UTF-8 another name.
+  const QString path = torvik::equations::FileNameFromBytes(
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
   return QFileInfo(path).suffix().compare(QLatin1String("edf"), Qt::CaseInsensitive) == 0
              ? path
              : QString();

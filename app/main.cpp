@@ -15,6 +15,7 @@
 #include "app/appearance.h"
 #include "app/command_line.h"
 #include "app/error_report.h"
+#include "equations/file_names.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int main(int argc, char* argv[]) {
   // starts; Qt's own options are passed over here and taken by QApplication below.
   {
     QStringList raw;
-    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) raw << torvik::equations::FileNameFromBytes(argv[i]);
     const CommandLine early =
         torvik::app::ParseCommandLine(torvik::app::WithoutToolkitOptions(raw));
     if (Answered(early)) return 0;
@@ -58,8 +59,10 @@ int main(int argc, char* argv[]) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   QApplication application(argc, argv);
-  QStringList arguments = QApplication::arguments();  // without the options Qt has taken
-  arguments.removeFirst();
+  // argv without the options Qt has taken; not QApplication::arguments(), as a file name
+  // need not be UTF-8.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << torvik::equations::FileNameFromBytes(argv[i]);
   const CommandLine line = torvik::app::ParseCommandLine(arguments);
   if (Answered(line)) return 0;
   if (line.action == CommandLine::Action::Error) return Refused(line);

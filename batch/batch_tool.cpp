@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -19,6 +19,7 @@
 #include "engine/numbers.h"
 #include "equations/codec.h"
 #include "equations/edf_file.h"
+#include "equations/file_names.h"
 #include "equations/locale_numbers.h"
 #include "equations/whole_file_writer.h"
 #include "plot/export.h"
@@ -40,6 +41,11 @@ const QString kStandardOutput = QStringLiteral("-");
 // A text of the command line or of a file, as a message may quote it.
 QString Echoed(const QString& text) {
   return QString::fromStdString(EchoedText(text.toStdString()));
+}
+
+// A file name for a message, its bytes that are not UTF-8 escaped.
+QString EchoedName(const QString& name) {
+  return QString::fromStdString(EchoedText(equations::FileNameForMessage(name)));
 }
 
 // Every message goes to standard error, where its control characters must not reach the
@@ -102,7 +108,9 @@ void WriteResults(const BatchOptions& options, const plot::Picture& picture,
                               : CsvText(result, options.exact ? analysed : nullptr);
   const QByteArray bmp =
       options.bmpFile.isEmpty() ? QByteArray() : plot::BmpBytes(picture.Image(), options.bmpFile);
-  const bool bmpExisted = !options.bmpFile.isEmpty() && QFileInfo::exists(options.bmpFile);
+  struct stat status;
+  const QByteArray bmpName = equations::FileNameBytes(options.bmpFile);
+  const bool bmpExisted = !options.bmpFile.isEmpty() && ::stat(bmpName.constData(), &status) == 0;
   std::optional<equations::WholeFileWriter> bmpFile;
   std::optional<equations::WholeFileWriter> csvFile;
   if (!options.bmpFile.isEmpty()) {
@@ -116,25 +124,30 @@ void WriteResults(const BatchOptions& options, const plot::Picture& picture,
     csvFile->Commit();
   } catch (const FileError&) {
     // The file written, which is a link's target when the name is a link.
-    if (bmpFile && !bmpExisted) QFile::remove(QFileInfo(options.bmpFile).canonicalFilePath());
+    if (bmpFile && !bmpExisted) {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::canonical(bmpName.toStdString(), ignored), ignored);
+    }
     throw;
   }
 }
 
 // The file a name reaches, for telling whether two names are one file that does not
 // exist yet: the folder with its links resolved, and the name in it.
-QString ResolvedName(const QString& name) {
-  const QFileInfo info(name);
-  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-  return (folder.isEmpty() ? info.absolutePath() : folder) + '/' + info.fileName();
+std::filesystem::path ResolvedName(const QString& name) {
+  std::error_code ignored;
+  const std::filesystem::path path =
+      std::filesystem::absolute(equations::FileNameBytes(name).toStdString(), ignored);
+  const std::filesystem::path folder = std::filesystem::canonical(path.parent_path(), ignored);
+  return (folder.empty() ? path.parent_path() : folder) / path.filename();
 }
 
 // Two names of one file: the same device and inode when they exist, so links count.
 bool SameFile(const QString& a, const QString& b) {
   struct stat first;
   struct stat second;
-  const bool hasFirst = ::stat(QFile::encodeName(a).constData(), &first) == 0;
-  const bool hasSecond = ::stat(QFile::encodeName(b).constData(), &second) == 0;
+  const bool hasFirst = ::stat(equations::FileNameBytes(a).constData(), &first) == 0;
+  const bool hasSecond = ::stat(equations::FileNameBytes(b).constData(), &second) == 0;
   if (hasFirst != hasSecond) return false;
   if (hasFirst) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   return ResolvedName(a) == ResolvedName(b);
@@ -157,12 +170,12 @@ QString OutputClash(const BatchOptions& options) {
   const bool csvToFile = CsvToFile(options);
   if (csvToFile && !options.bmpFile.isEmpty() && SameFile(options.csvFile, options.bmpFile)) {
     return QStringLiteral("\"--csv\" and \"--bmp\" name the same file \"%1\".")
-        .arg(Echoed(options.bmpFile));
+        .arg(EchoedName(options.bmpFile));
   }
   for (const auto& [option, name] : {std::pair{"--csv", csvToFile ? options.csvFile : QString()},
                                      std::pair{"--bmp", options.bmpFile}}) {
     if (!name.isEmpty() && SameFile(name, options.equationFile)) {
-      return QStringLiteral("\"%1\" names the equation file \"%2\".").arg(option, Echoed(name));
+      return QStringLiteral("\"%1\" names the equation file \"%2\".").arg(option, EchoedName(name));
     }
   }
   return {};
@@ -189,7 +202,8 @@ QString UsageText() {
              "captions, top to bottom.\n"
              "  --step TEXT      step, a number in the locale's form (default %1)\n"
              "  --steps N        number of steps (default 100000)\n"
-             "  --method NAME    %2 (default: rectangle)\n"
+             "  --method NAME    the method (default rectangle), one of\n"
+             "                   %2\n"
              "  --csv OUT.csv    write column,peak for every plot column and yrange,VALUE\n"
              "                   (\"-\": to standard output, in place of the labels)\n"
              "  --bmp OUT.bmp    write the plot picture\n"
@@ -316,7 +330,7 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
       table, options.equationFile, [&err](std::string_view text) { Report(err, text); });
   if (outcome == equations::LoadOutcome::NotEquation) {
     Report(err, QStringLiteral("Файл \"%1\" не является определением уравнения")
-                    .arg(Echoed(options.equationFile))
+                    .arg(EchoedName(options.equationFile))
                     .toStdString());
     return kExitFailed;
   }

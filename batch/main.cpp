@@ -11,6 +11,7 @@
 
 #include "batch/batch_tool.h"
 #include "engine/errors.h"
+#include "equations/file_names.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     QCoreApplication app(argc, argv);  // also takes the locale from the system
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // From argv, not QCoreApplication::arguments(): a file name need not be UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << torvik::equations::FileNameFromBytes(argv[i]);
     return torvik::batch::RunBatchTool(arguments, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {
     std::cerr << torvik::kOutOfMemoryMessage << '\n';

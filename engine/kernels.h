@@ -109,6 +109,17 @@ inline void StoreSum(double& result, const double& sum, const double& rightSide)
 }
 #endif
 
+// A sum completed by the right side. A right side of +0 or -0 changes only a zero sum (x + 0
+// is x for every other x), so that add, one more rounded add on the chain from one summator
+// to the next, is made only there. Every kernel that leaves out a zero right side's add
+// settles a zero sum here; the rule's own sums of a zero right side also leave out their
+// opening 0, so they recompute a zero sum in full first (SummateZeroRightSide).
+inline double WithRightSide(double sum, double rightSide) {
+  if (rightSide != 0 || sum == 0) [[unlikely]]
+    sum = sum + rightSide;
+  return sum;
+}
+
 // The chain of integrators of one run, as the inner loops see it.
 struct Chain {
   double* __restrict value;
@@ -174,6 +185,19 @@ inline void Step(const Chain& ch, double& summator) {
 // of step s - 1 is complete. record(s, y) is called for each step in order once its
 // summator is known. Returns the first step whose summator is not finite, or count; the
 // chain is then partly advanced beyond it. kZeroRightSide as for Step.
+//
+// Each time has three phases: "top", the oldest step under way reaches integrator m, feeds
+// it the summator of the step before and completes its own; "middle", every other step
+// under way advances its integrator t - 2s and adds that integrator's term to its sum;
+// "open", at even times, a new step advances integrator 0 and opens its sum. For m = 4
+// (integrator advanced by each step at each time, * where the step's summator completes):
+//
+//   time     0  1  2  3  4  5  6  7  8
+//   step 0   0  1  2  3  4*
+//   step 1         0  1  2  3  4*
+//   step 2               0  1  2  3  4*
+//
+// Step 1's integrator 4 waits for step 0's summator (time 4) and advances at time 6.
 template <bool kTrapezoid, bool kZeroRightSide, class Record>
 inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32_t count,
                                    Record&& record) {
@@ -190,6 +214,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
   for (std::int32_t t = 0; t <= lastTime; ++t) {
     std::int32_t s = t > m ? (t - m + 1) / 2 : 0;
     std::int32_t last = std::min(count - 1, t / 2);
+    // Top.
     if (t - 2 * s == m) {
       double& stepSum = sum[s & kMask];
       Advance<kTrapezoid>(ch, m, summator);
@@ -197,8 +222,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
         // The last term completes the summator; adding a zero right side changes only a
         // zero sum (-0 + +0 is +0), and that add is exact.
         StoreLastTerm(summator, stepSum, value[m], coef[m]);
-        if (summator == 0) [[unlikely]]
-          summator += ch.rightSide;
+        summator = WithRightSide(summator, ch.rightSide);
       } else {
         StoreTerm(stepSum, value[m], coef[m]);
         StoreSum(summator, stepSum, ch.rightSide);
@@ -207,7 +231,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
       record(s, y[s & kMask]);
       ++s;
     }
-    // The step that starts at this time, on integrator 0, opens its sum.
+    // Middle; the step that starts at this time, on integrator 0, opens its sum after it.
     const bool starts = t % 2 == 0 && t / 2 < count;
     if (starts) --last;
     for (; s <= last; ++s) {
@@ -215,6 +239,7 @@ inline std::int32_t AdvanceSegment(const Chain& ch, double& summator, std::int32
       Advance<kTrapezoid>(ch, j, value[j + 1]);
       StoreTerm(sum[s & kMask], value[j], coef[j]);
     }
+    // Open.
     if (starts) {
       const std::int32_t first = (t / 2) & kMask;
       sum[first] = 0;

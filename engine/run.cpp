@@ -38,7 +38,7 @@ class Envelope {
 
   // `columnStart` as FillColumnStarts gave it for the run; `hasPlot` is read at every step.
   Envelope(std::span<const std::int64_t> columnStart, double* peak, double range, bool redraw,
-           const bool& hasPlot)
+           const bool* hasPlot)
       : columnStart_(columnStart.data()),
         peak_(peak),
         range_(range),
@@ -57,7 +57,7 @@ class Envelope {
     double& peak = peak_[column_];
     if (std::fabs(peak) < std::fabs(y)) peak = y;
     // A zero range sets no scale yet, so the next curve establishes it.
-    if ((redraw_ || !hasPlot_ || range_ == 0) && std::fabs(y) > std::fabs(range_)) range_ = y;
+    if ((redraw_ || !*hasPlot_ || range_ == 0) && std::fabs(y) > std::fabs(range_)) range_ = y;
   }
 
   Mark Snapshot() const { return {column_, nextColumnStart_}; }
@@ -75,7 +75,7 @@ class Envelope {
   std::int64_t nextColumnStart_ = 0;
   double range_;
   bool redraw_;
-  const bool& hasPlot_;
+  const bool* hasPlot_;
 };
 
 // How each method advances the chain. A stepper with kWavefront advances a segment of steps
@@ -111,6 +111,29 @@ struct RungeKutta4Stepper {
   kernels::RungeKutta4Work work;
   void Step(double& summator) const { kernels::RungeKutta4Step(chain, work, summator); }
 };
+
+// Steps first..last of a stepper without a wavefront, one by one, each recorded; the step
+// that failed (its summator not finite, not recorded), or 0. A function of its own, with
+// its own copies of the summator and the envelope: inside the run, whose values live across
+// the host's calls, the compiler keeps the summator's sums in memory.
+template <class Stepper>
+[[gnu::noinline]] std::int64_t RunSteps(const Stepper& stepper, Envelope& envelope,
+                                        double& summator, std::int64_t first, std::int64_t last) {
+  Envelope local = envelope;
+  double next = summator;
+  std::int64_t failed = 0;
+  for (std::int64_t i = first; i <= last; ++i) {
+    stepper.Step(next);
+    if (!std::isfinite(next)) {
+      failed = i;
+      break;
+    }
+    local.Record(i, stepper.chain.value[0]);
+  }
+  envelope = local;
+  summator = next;
+  return failed;
+}
 
 Chain StateChain(IntegrationState& s) {
   return {s.LvlValue.data(), s.LvlPrev.data(), s.LvlCoef.data(), s.MaxLvl,
@@ -177,7 +200,8 @@ RunOutcome Integrator::Calculate() {
 }
 
 // A right side of +0 or -0 (no order -1 row) lets the old rules' kernels shorten the
-// summator; the textbook methods add it in any case.
+// summator, chosen here once per run; the textbook kernels settle it as they sum
+// (kernels::WithRightSide).
 RunOutcome Integrator::RunRectangle() {
   if (state_.RightSide == 0) {
     RuleStepper<false, true> stepper{StateChain(state_)};
@@ -277,7 +301,7 @@ RunOutcome Integrator::Run(Method method, Stepper& stepper) {
   if (n > 0) {
     const auto starts = std::span(columnStart_).first(static_cast<std::size_t>(width) + 2);
     FillColumnStarts(n, width, starts);
-    Envelope envelope(starts, s.ColumnPeak.data(), s.YRange, redraw, s.HasPlot);
+    Envelope envelope(starts, s.ColumnPeak.data(), s.YRange, redraw, &s.HasPlot);
     double summator = s.Summator;
 
     // One step by the plain order; a value that left the double range makes the summator
@@ -292,7 +316,9 @@ RunOutcome Integrator::Run(Method method, Stepper& stepper) {
     };
     // Steps first..last; the step that failed, or 0.
     const auto runSegment = [&](std::int64_t first, std::int64_t last) -> std::int64_t {
-      if constexpr (Stepper::kWavefront) {
+      if constexpr (!Stepper::kWavefront) {
+        if (!recordPhase) return RunSteps(stepper, envelope, summator, first, last);
+      } else {
         if (m >= kWavefrontOrder && !recordPhase) {
           const auto count = static_cast<std::int32_t>(last - first + 1);
           std::copy_n(chain.value, m + 1, savedValue_.begin());

@@ -13,12 +13,13 @@
 
 namespace torvik::kernels {
 
-// S(x): a sum that opens at 0, ascending, then the right side.
+// S(x) = x[0] coef[0] + x[1] coef[1] + ... + x[m] coef[m], ascending, then + C. The
+// kernels below sum the same way while they write x, so that no value is read back.
 inline double SumOf(const double* __restrict x, const double* __restrict coef, std::int32_t m,
                     double rightSide) {
-  double sum = 0;
-  for (std::int32_t j = 0; j <= m; ++j) sum = x[j] * coef[j] + sum;
-  return sum + rightSide;
+  double sum = x[0] * coef[0];
+  for (std::int32_t j = 1; j <= m; ++j) sum = x[j] * coef[j] + sum;
+  return WithRightSide(sum, rightSide);
 }
 
 inline double SumOf(const Chain& ch) {
@@ -30,48 +31,65 @@ inline double SumOf(const Chain& ch) {
 inline void SemiImplicitStep(const Chain& ch, double& summator) {
   double* const v = ch.value;
   const double h = ch.period;
-  v[ch.m] = v[ch.m] + h * summator;
-  for (std::int32_t j = ch.m - 1; j >= 0; --j) v[j] = v[j] + h * v[j + 1];
+  // The value just advanced stays in a register rather than being read back.
+  double above = v[ch.m] + h * summator;
+  v[ch.m] = above;
+  for (std::int32_t j = ch.m - 1; j >= 0; --j) {
+    above = v[j] + h * above;
+    v[j] = above;
+  }
   summator = SumOf(ch);
 }
 
-// Runge-Kutta 4 on the companion system x' = (x1, ..., xm, S(x)): the stage's slope is its
-// state shifted down by one with S on top, so a stage is O(m). `stage` and `slope` hold m + 1
-// entries each; `sixth` is h / 6.
+// Runge-Kutta 4 on the companion system x' = (x1, ..., xm, S(x)): the slope of a stage is
+// its state shifted down by one with S on top, so a stage is O(m). `stage` and `slope` hold
+// m + 1 entries each; `sixth` is h / 6.
 struct RungeKutta4Work {
   double* __restrict stage;
-  double* __restrict slope;  // k1 + 2 k2 + 2 k3 + k4, summed stage by stage
+  double* __restrict slope;  // k1 + 2 k2 + 2 k3, summed stage by stage
   double sixth;
 };
 
-inline void RungeKutta4Step(const Chain& ch, const RungeKutta4Work& w, double& summator) {
-  double* const x = ch.value;
+// One stage u = x + factor * k with k the slope of `from` (whose top is `top`; `from` may
+// be u itself: entry j reads entry j + 1 before it changes), k added into the slope sum
+// (kFirst: k1 opens it; else 2 k). Returns S(u).
+template <bool kFirst>
+inline double RungeKutta4Stage(const Chain& ch, const RungeKutta4Work& w, const double* from,
+                               double top, double factor) {
+  const double* const x = ch.value;
+  const double* const c = ch.coef;
   double* const u = w.stage;
   double* const k = w.slope;
   const std::int32_t m = ch.m;
-  const double h = ch.period;
-  const double half = ch.halfPeriod;
-  // u = x + h/2 k1, k1 = (x1..xm, S(x)).
-  for (std::int32_t j = 0; j < m; ++j) {
-    k[j] = x[j + 1];
-    u[j] = x[j] + half * x[j + 1];
-  }
-  k[m] = summator;
-  u[m] = x[m] + half * summator;
-  double s = SumOf(u, ch.coef, m, ch.rightSide);
-  // u = x + h/2 k2, then x + h k3, in place: entry j reads entry j + 1 before it changes.
-  for (const double factor : {half, h}) {
-    for (std::int32_t j = 0; j < m; ++j) {
-      k[j] = k[j] + 2 * u[j + 1];
-      u[j] = x[j] + factor * u[j + 1];
-    }
-    k[m] = k[m] + 2 * s;
-    u[m] = x[m] + factor * s;
-    s = SumOf(u, ch.coef, m, ch.rightSide);
-  }
-  for (std::int32_t j = 0; j < m; ++j) x[j] = x[j] + w.sixth * (k[j] + u[j + 1]);
-  x[m] = x[m] + w.sixth * (k[m] + s);
-  summator = SumOf(ch);
+  const auto advance = [&](std::int32_t j, double slope) {
+    k[j] = kFirst ? slope : k[j] + 2 * slope;
+    u[j] = x[j] + factor * slope;
+    return u[j];
+  };
+  double sum = advance(0, m == 0 ? top : from[1]) * c[0];
+  for (std::int32_t j = 1; j < m; ++j) sum = advance(j, from[j + 1]) * c[j] + sum;
+  if (m > 0) sum = advance(m, top) * c[m] + sum;
+  return WithRightSide(sum, ch.rightSide);
+}
+
+inline void RungeKutta4Step(const Chain& ch, const RungeKutta4Work& w, double& summator) {
+  double* const x = ch.value;
+  const double* const c = ch.coef;
+  const double* const u = w.stage;
+  const double* const k = w.slope;
+  const std::int32_t m = ch.m;
+  double s = RungeKutta4Stage<true>(ch, w, x, summator, ch.halfPeriod);
+  s = RungeKutta4Stage<false>(ch, w, w.stage, s, ch.halfPeriod);
+  s = RungeKutta4Stage<false>(ch, w, w.stage, s, ch.period);
+  // x + h/6 (k1 + 2 k2 + 2 k3 + k4), k4 the slope of the last stage.
+  const auto advance = [&](std::int32_t j, double slope) {
+    x[j] = x[j] + w.sixth * (k[j] + slope);
+    return x[j];
+  };
+  double sum = advance(0, m == 0 ? s : u[1]) * c[0];
+  for (std::int32_t j = 1; j < m; ++j) sum = advance(j, u[j + 1]) * c[j] + sum;
+  if (m > 0) sum = advance(m, s) * c[m] + sum;
+  summator = WithRightSide(sum, ch.rightSide);
 }
 
 // The implicit trapezoid x_new = x + h/2 (f(x) + f(x_new)) on the companion system. Every
@@ -95,19 +113,27 @@ inline double PrepareImplicitTrapezoid(const Chain& ch, double* power) {
 inline void ImplicitTrapezoidStep(const Chain& ch, const ImplicitTrapezoidWork& w,
                                   double& summator) {
   double* const x = ch.value;
+  const double* const c = ch.coef;
   const std::int32_t m = ch.m;
   const double z = ch.halfPeriod;
   // p[m] = x[m] + z S_old; p[j] = x[j] + z (x[j+1] + p[j+1]), each in place over x[j].
   double above = x[m];
-  x[m] = x[m] + z * summator;
+  double p = x[m] + z * summator;
+  x[m] = p;
   for (std::int32_t j = m - 1; j >= 0; --j) {
     const double old = x[j];
-    x[j] = old + z * (above + x[j + 1]);
+    p = old + z * (above + p);
+    x[j] = p;
     above = old;
   }
   const double next = SumOf(ch) / w.denominator;
-  for (std::int32_t j = 0; j <= m; ++j) x[j] = x[j] + w.power[j] * next;
-  summator = SumOf(ch);
+  x[0] = x[0] + w.power[0] * next;
+  double sum = x[0] * c[0];
+  for (std::int32_t j = 1; j <= m; ++j) {
+    x[j] = x[j] + w.power[j] * next;
+    sum = x[j] * c[j] + sum;
+  }
+  summator = WithRightSide(sum, ch.rightSide);
 }
 
 }  // namespace torvik::kernels

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/errors.h"
+#include "equations/file_names.h"
 #include "equations/whole_file_writer.h"
 
 namespace torvik::equations {
@@ -170,13 +171,13 @@ namespace {
 
 // The file's bytes, read with the C library so that a failure's reason is its own.
 QByteArray ReadWholeFile(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError::CannotOpen(fileName.toStdString(), SystemReason(errno));
+  const int fd = ::open(FileNameBytes(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError::CannotOpen(FileNameForMessage(fileName), SystemReason(errno));
   struct stat status;
   int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
   if (error != 0) {
     ::close(fd);
-    throw FileError::CannotOpen(fileName.toStdString(), SystemReason(error));
+    throw FileError::CannotOpen(FileNameForMessage(fileName), SystemReason(error));
   }
   QByteArray bytes;
   if (S_ISREG(status.st_mode)) bytes.reserve(static_cast<qsizetype>(status.st_size));
@@ -193,7 +194,7 @@ QByteArray ReadWholeFile(const QString& fileName) {
     }
   }
   ::close(fd);
-  if (error != 0) throw FileError::CannotRead(fileName.toStdString(), SystemReason(error));
+  if (error != 0) throw FileError::CannotRead(FileNameForMessage(fileName), SystemReason(error));
   return bytes;
 }
 
@@ -218,7 +219,7 @@ LoadOutcome LoadEquationFile(EquationTable& table, const QString& fileName,
     return LoadEquationBytes(table, std::string_view(bytes.constData(), bytes.size()), showMessage);
   } catch (const std::length_error&) {
     // A list beyond what the table can hold; the reader stopped before the table changed.
-    throw FileError::CannotRead(fileName.toStdString(), SystemReason(EFBIG));
+    throw FileError::CannotRead(FileNameForMessage(fileName), SystemReason(EFBIG));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "engine/errors.h"
+#include "equations/file_names.h"
 
 namespace torvik::equations {
 
@@ -105,18 +106,18 @@ bool ReadAt(int fd, std::string& bytes, off_t size) {
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(const QString& fileName)
-    : fileName_(fileName), target_(QFile::encodeName(fileName).toStdString()) {
+    : fileName_(fileName), target_(FileNameBytes(fileName).toStdString()) {
   struct stat status;
   // The system follows every link, also one under /proc/self/fd that names a pipe and no
   // path; only a file that gets replaced needs its target's path.
   existed_ = ::stat(target_.c_str(), &status) == 0;
   if (existed_) {
     if (S_ISDIR(status.st_mode)) {
-      throw FileError::CannotCreate(fileName_.toStdString(), SystemReason(EISDIR));
+      throw FileError::CannotCreate(FileNameForMessage(fileName_), SystemReason(EISDIR));
     }
     if (S_ISSOCK(status.st_mode)) {
       // What open() says of a socket.
-      throw FileError::CannotCreate(fileName_.toStdString(), SystemReason(ENXIO));
+      throw FileError::CannotCreate(FileNameForMessage(fileName_), SystemReason(ENXIO));
     }
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode)) {
       way_ = Way::Special;
@@ -232,12 +233,12 @@ void WholeFileWriter::Discard() {
 }
 
 void WholeFileWriter::FailCreate(int error) const {
-  throw FileError::CannotCreate(fileName_.toStdString(), SystemReason(error));
+  throw FileError::CannotCreate(FileNameForMessage(fileName_), SystemReason(error));
 }
 
 void WholeFileWriter::FailWrite(int error) {
   Discard();
-  throw FileError::CannotWrite(fileName_.toStdString(), SystemReason(error));
+  throw FileError::CannotWrite(FileNameForMessage(fileName_), SystemReason(error));
 }
 
 }  // namespace torvik::equations

@@ -326,6 +326,23 @@ class ViewWindowTest : public QObject {
     QVERIFY(view_->chart()->title().contains("N = 0"));
   }
 
+  // The legend names each method by its Russian name.
+  void LegendNamesTheMethod_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("legend");
+    QTest::newRow("rectangle") << 0 << "Прямоугольник, h = 0,005, N = 3000";
+    QTest::newRow("trapezoid") << 1 << "Трапеция, h = 0,005, N = 3000";
+    QTest::newRow("semi-implicit") << 2 << "Полунеявный Эйлер, h = 0,005, N = 3000";
+    QTest::newRow("implicit trapezoid") << 3 << "Неявная трапеция, h = 0,005, N = 3000";
+    QTest::newRow("rk4") << 4 << "Рунге — Кутта 4, h = 0,005, N = 3000";
+  }
+  void LegendNamesTheMethod() {
+    QFETCH(int, method);
+    QFETCH(QString, legend);
+    window_->ShowRun(MadeUpRun(3000, 0.005, *torvik::MethodFromIndex(method)));
+    QCOMPARE(Series(view_).value(0)->name(), legend);
+  }
+
   void OverlayKeepsEachRunWithItsColourAndLegend() {
     window_->ShowRun(MadeUpRun(100000, 1e-4));
     window_->ShowRun(MadeUpRun(50000, 2e-4, Method::Trapezoid, DisplayMode::Overlay, 3));

@@ -273,6 +273,20 @@ class WindowCommandsTest : public QObject {
     }
   }
 
+  // A method the engine does not know (no item selected, which the user cannot do) is
+  // refused with the own message: nothing runs, the picture stays.
+  void NoMethodSelectedIsRefused() {
+    EnterOscillator(form1_);
+    form1_->findChild<QComboBox*>("ComboBox2")->setCurrentIndex(-1);
+    Click(form1_, "BitBtn1");
+    QCOMPARE(watcher_->Seen().size(), 1);
+    const SeenBox box = watcher_->Seen().front();
+    QCOMPARE(box.text, Text(torvik::kUnknownMethodMessage));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QVERIFY(!form1_->Picture().Exists());
+    QVERIFY(!form1_->Engine().HasResult());
+  }
+
   void EmptyTableGivesTheOwnMessageAndNothingElse() {
     const QString caption = Label(form1_, "Label11")->text();
     Click(form1_, "BitBtn1");

@@ -2,6 +2,8 @@
 // and the progress of a long run, an equation file dropped onto the window or named on
 // the command line, and Torvik's command line itself.
 
+#include <fcntl.h>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDropEvent>
@@ -319,6 +321,20 @@ class WindowKeysTest : public QObject {
     QVERIFY(Drop(Urls({QUrl::fromLocalFile(path)})));
     QCOMPARE(Column(*form1_, torvik::equations::Column::Orders), (QStringList{"0", "1"}));
     QVERIFY(watcher_->Seen().isEmpty());
+  }
+
+  // A name that is not UTF-8 travels percent-encoded in the URL and must lead to its file.
+  void DroppedFileNamedInLatin1Loads() {
+    const QByteArray name = QFile::encodeName(dir_.path()) + "/osc\xe9.edf";
+    QFile file;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    file.write(kOscillatorFile);
+    file.close();
+    const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"));
+    QVERIFY(Drop(Urls({url})));
+    QVERIFY(watcher_->Seen().isEmpty());
+    QCOMPARE(Column(*form1_, torvik::equations::Column::Orders), (QStringList{"0", "1"}));
   }
 
   // File managers send the path as text too, which an entry box would take as typed.

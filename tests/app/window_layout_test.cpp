@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextBlock>
 #include <array>
@@ -195,6 +197,29 @@ class WindowLayoutTest : public QObject {
     }
     QCOMPARE(form1_->DisplayModeIndex(), 0);
     QCOMPARE(form1_->SelectedMethod(), torvik::Method::Rectangle);
+  }
+
+  // Each method's item has a tooltip of one line, and every name shows whole in the box
+  // and in its list, the box keeping the form's size.
+  void MethodItemsShowWholeWithTheirTooltips() {
+    auto* combo = form1_->findChild<QComboBox*>("ComboBox2");
+    QCOMPARE(combo->size(), QSize(249, 21));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    for (int i = 0; i < combo->count(); ++i) {
+      const QString tip = combo->itemData(i, Qt::ToolTipRole).toString();
+      QVERIFY2(tip.startsWith("Порядок "), qPrintable(tip));
+      QVERIFY(!tip.contains('\n'));
+      const int width = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+      QVERIFY2(width <= field.width(), qPrintable(combo->itemText(i)));
+    }
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    QVERIFY(list->sizeHintForColumn(0) <= list->viewport()->width());
+    combo->hidePopup();
   }
 
   void StartStateOfTheOtherControls() {

@@ -311,4 +311,10 @@ wait_for 100 plot_drawn ||
   fail "no red curve after F9 on the file named at start ($(red_in_plot "$work/plot.png") red pixels)"
 close_and_expect_clean_end
 
+step "what the program kept (the file dialog's history) is in the run's own folders"
+[ -n "${XDG_CONFIG_HOME:-}" ] && [ "$XDG_CONFIG_HOME" != "$HOME/.config" ] ||
+  fail "the program ran with the user's own configuration folder"
+[ -f "$XDG_CONFIG_HOME/QtProject.conf" ] ||
+  fail "no QtProject.conf in $XDG_CONFIG_HOME after the save dialog"
+
 echo "PASS"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command under a private Xvfb server: with_xvfb.sh COMMAND [ARGUMENTS...]
+# Runs a command under a private Xvfb server, with private configuration and data folders:
+# with_xvfb.sh COMMAND [ARGUMENTS...]
 # The server takes the first free display number. The X tests still run one at a time
 # (CTest resource lock x_server): a server that is shutting down can remove the socket
 # of one that has just taken its number.
@@ -38,6 +39,10 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":$number"
+# What the programs keep (the file dialogs' history in QtProject.conf, among others) goes
+# to folders of this run, never into the user's own configuration.
+mkdir -p "$tmp/config" "$tmp/data"
+export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
 
 status=0
 "$@" || status=$?

@@ -124,6 +124,48 @@ TEST_F(BatchTool, ConstantRightSideTrapezoid) {
   EXPECT_EQ(Read("five.csv"), Csv({{247, "1.25"}, {370, "3.75"}, {494, "6.25"}}, "6.25"));
 }
 
+struct MethodCase {
+  const char* name;  // --method
+  std::map<int, std::string> peaks;
+  std::string yRange;
+};
+
+class BatchToolMethod : public BatchTool, public ::testing::WithParamInterface<MethodCase> {};
+
+// y'' = -y at h = 0,5, 3 steps, columns 165, 329 and 494: the worked values of each method.
+// Semi-implicit Euler is dyadic; the implicit trapezoid turns (y, y') by the rotation
+// c = 15/17, s = 8/17 (y = c, c^2 - s^2 = 161/289, c (c^2 - 3 s^2) = 495/4913); Runge-Kutta 4
+// by a = 337/384, b = 23/48 (a, a^2 - b^2 = 79713/147456, a (a^2 - 3 b^2)).
+TEST_P(BatchToolMethod, OscillatorByEachMethod) {
+  const MethodCase& c = GetParam();
+  Write("osc.edf", kOscillator);
+  const Result r =
+      Run({"osc.edf", "--step", "0,5", "--steps", "3", "--method", c.name, "--csv", "osc.csv"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("osc.csv"), Csv(c.peaks, c.yRange));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, BatchToolMethod,
+    ::testing::Values(
+        MethodCase{"rectangle", {{165, "1"}, {329, "1"}, {494, "0.75"}}, "1"},
+        MethodCase{"trapezoid", {{165, "1"}, {329, "1"}, {494, "0.9375"}}, "1"},
+        MethodCase{"semi-implicit", {{165, "0.75"}, {329, "0.3125"}, {494, "-0.203125"}}, "0.75"},
+        MethodCase{"implicit-trapezoid",
+                   {{165, "0.88235294117647056"},
+                    {329, "0.55709342560553632"},
+                    {494, "0.10075310400977004"}},
+                   "0.88235294117647056"},
+        MethodCase{
+            "rk4",
+            {{165, "0.87760416666666663"}, {329, "0.54058837890625"}, {494, "0.07142556155169455"}},
+            "0.87760416666666663"}),
+    [](const auto& row) {
+      std::string name = row.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
 // y'' = -y, y(0) = 1: y = 1, 1, 0.75 in the columns 165, 329 and 494, in the C locale.
 TEST_F(BatchTool, OscillatorInTheCLocale) {
   Write("osc.edf", kOscillator);
@@ -216,6 +258,8 @@ TEST_F(BatchTool, HelpPrintsUsage) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: torvik-batch FILE.edf [--step TEXT] [--steps N]", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("(default 0,0001)"), std::string::npos);
+  EXPECT_NE(r.out.find("rectangle, trapezoid, semi-implicit, implicit-trapezoid, rk4"),
+            std::string::npos);
   EXPECT_NE(r.out.find("\n  --               end of the options"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }

@@ -146,6 +146,26 @@ TEST_P(EveryTextbookMethodTest, RunIsAdvanceChainStepByStep) {
   EXPECT_EQ(std::memcmp(&chain.summator, &state().Summator, sizeof(double)), 0);
 }
 
+// A run that records its phase trajectory takes the step-by-step path of the run loop, the
+// others a segment at a time: both give the same bits, and the phase points are the run's.
+TEST_P(EveryTextbookMethodTest, RecordingThePhaseChangesNoBit) {
+  rows.rows_ = {{"0", "-4", "1"}, {"1", "-0,5", "0"}, {"-1", "0,25", "0"}};
+  ASSERT_EQ(Run(GetParam().method, "0,001", "24570"), RunOutcome::Finished);
+  const IntegrationState plain = state();
+  host.recordPhase = true;
+  ASSERT_EQ(Run(GetParam().method, "0,001", "24570"), RunOutcome::Finished);
+  EXPECT_EQ(std::memcmp(state().LvlValue.data(), plain.LvlValue.data(), 2 * sizeof(double)), 0);
+  EXPECT_EQ(
+      std::memcmp(state().ColumnPeak.data(), plain.ColumnPeak.data(), sizeof plain.ColumnPeak), 0);
+  EXPECT_EQ(std::memcmp(&state().Summator, &plain.Summator, sizeof(double)), 0);
+  const std::vector<PhasePoint>& phase = engine.LastResult().phase;
+  ASSERT_FALSE(phase.empty());
+  EXPECT_EQ(phase.front().y, 1);
+  EXPECT_EQ(phase.back().step, 24570);  // every 6th step: 4095 intervals
+  EXPECT_EQ(phase.back().y, plain.LvlValue[0]);
+  EXPECT_EQ(phase.back().dy, plain.LvlValue[1]);
+}
+
 // y' = 100 y leaves the double range before t = 10, as for the old rules: no hand-over, the
 // summator given back, and the failure told.
 TEST_P(EveryTextbookMethodTest, OverflowStopsTheRun) {

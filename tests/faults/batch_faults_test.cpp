@@ -28,10 +28,21 @@ class BatchFaults : public ::testing::Test {
     WriteFile(folder_ / "osc.edf", kOscillator);
   }
 
-  Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {}) {
+  Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {},
+                const std::string& program = TORVIK_BATCH_PROGRAM) {
     arguments.insert(arguments.begin(), {"osc.edf", "--steps", "1000"});
-    return RunProgram(
-        {TORVIK_BATCH_PROGRAM, arguments, "", folder_.Path(), std::move(beforeStart)});
+    return RunProgram({program, arguments, "", folder_.Path(), std::move(beforeStart)});
+  }
+
+  // As "nobody" (when root), so that folder permissions bind the program.
+  Outcome BatchAsNobody(std::vector<std::string> arguments, std::function<void()> limit = {}) {
+    return Batch(
+        std::move(arguments),
+        [limit = std::move(limit)] {
+          DropRoot();
+          if (limit) limit();
+        },
+        ProgramForNobody(TORVIK_BATCH_PROGRAM, folder_.Path()));
   }
 
   // The CSV of the run, written to a file of its own.
@@ -85,15 +96,14 @@ TEST_F(BatchFaults, SocketIsRefusedWithItsReason) {
 // The folder takes no temporary file, the file may be written: it is written in place,
 // and a write that cannot be whole leaves the old bytes.
 TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
   WriteFile(locked / "out.csv", "old csv\n");
   ::chmod((locked / "out.csv").c_str(), 0666);
   ::chmod(locked.c_str(), 0555);
-  const Outcome r = Batch({"--csv", "locked/out.csv"}, [] {
-    DropRoot();
-    LimitFileSize(4096);
-  });
+  const Outcome r = BatchAsNobody({"--csv", "locked/out.csv"}, [] { LimitFileSize(4096); });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write file \"locked/out.csv\". File too large\n");
   EXPECT_EQ(ReadFile(locked / "out.csv"), "old csv\n");
@@ -102,13 +112,15 @@ TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
 TEST_F(BatchFaults, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
   SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
   if (!disk.ok()) GTEST_SKIP() << disk.why();
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "disk" / "locked";
   std::filesystem::create_directory(locked);
   WriteFile(locked / "out.csv", "old csv\n");
   ::chmod((locked / "out.csv").c_str(), 0666);
   disk.Fill();
   ::chmod(locked.c_str(), 0555);
-  const Outcome r = Batch({"--csv", "disk/locked/out.csv"}, DropRoot);
+  const Outcome r = BatchAsNobody({"--csv", "disk/locked/out.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write file \"disk/locked/out.csv\". No space left on device\n");
   EXPECT_EQ(ReadFile(locked / "out.csv"), "old csv\n");
@@ -274,6 +286,59 @@ TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
   EXPECT_EQ(option.status, 2);
   EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "Unknown option \"--\\u009b31m\".");
 }
+
+// File names are bytes: a name that is not UTF-8 reaches the file system as it was given,
+// and a message shows its odd bytes escaped.
+struct ByteNameCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string err;
+  std::string names;  // what the folder then holds, besides osc.edf
+  friend void PrintTo(const ByteNameCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ByteFileNames : public BatchFaults, public ::testing::WithParamInterface<ByteNameCase> {};
+
+TEST_P(ByteFileNames, ReachTheFileSystemUnchanged) {
+  const ByteNameCase& c = GetParam();
+  WriteFile(folder_ / "osc\xe9.edf", kOscillator);  // "oscé.edf" in Latin-1
+  const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, c.arguments, "", folder_.Path(), {}});
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+  std::filesystem::remove(folder_ / "osc.edf");
+  EXPECT_EQ(Names(folder_.Path()), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ByteFileNames,
+    ::testing::Values(
+        ByteNameCase{"InputAndCsv",
+                     {"osc\xe9.edf", "--steps", "1000", "--csv", "out\xff.csv"},
+                     0,
+                     "",
+                     "osc\xe9.edf out\xff.csv"},
+        ByteNameCase{"PictureAndCsvThatDifferInOneByte",
+                     {"osc\xe9.edf", "--steps", "10", "--csv", "a\xfe", "--bmp", "a\xff"},
+                     0,
+                     "",
+                     "a\xfe a\xff osc\xe9.edf"},
+        ByteNameCase{"MissingInput",
+                     {"none\xe9.edf"},
+                     1,
+                     "Cannot open file \"none\\xe9.edf\". No such file or directory\n",
+                     "osc\xe9.edf"},
+        ByteNameCase{"CsvNamingTheInput",
+                     {"osc\xe9.edf", "--csv", "osc\xe9.edf"},
+                     2,
+                     "\"--csv\" names the equation file \"osc\\xe9.edf\".\n",
+                     "osc\xe9.edf"},
+        ByteNameCase{"CutUtf8SequenceInCsv",
+                     {"osc\xe9.edf", "--steps", "10", "--csv", "cut\xd0.csv"},
+                     0,
+                     "",
+                     "cut\xd0.csv osc\xe9.edf"}),
+    torvik::test::CaseName());
 
 }  // namespace
 }  // namespace torvik::faults

@@ -25,12 +25,10 @@ class DosFaults : public ::testing::Test {
   void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
 
   // The dialogue with the driver of `driverFolder` (under the scratch folder), ended at once.
-  Outcome Dos(const std::string& driverFolder, std::function<void()> beforeStart = {}) {
-    return RunProgram({TORVIKDOS_PROGRAM,
-                       {},
-                       kAnswers + driverFolder + "\n\n",
-                       folder_.Path(),
-                       std::move(beforeStart)});
+  Outcome Dos(const std::string& driverFolder, std::function<void()> beforeStart = {},
+              const std::string& program = TORVIKDOS_PROGRAM) {
+    return RunProgram(
+        {program, {}, kAnswers + driverFolder + "\n\n", folder_.Path(), std::move(beforeStart)});
   }
 
   void ImageDriverIn(const std::filesystem::path& folder, const std::string& file = "curve.bmp") {
@@ -95,9 +93,11 @@ TEST_F(DosFaults, PictureThroughALinkToANewFileKeepsTheLink) {
 
 // The BGI line as before, and why on standard error, the name made safe to print.
 TEST_F(DosFaults, UnwritablePictureFolderIsToldWithItsReason) {
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
+    GTEST_SKIP() << why;
   ImageDriverIn(folder_ / "driver", "\x1b[2J.bmp");
   ::chmod((folder_ / "driver").c_str(), 0555);
-  const Outcome r = Dos("driver", DropRoot);
+  const Outcome r = Dos("driver", DropRoot, ProgramForNobody(TORVIKDOS_PROGRAM, folder_.Path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kPrompts + kBgiError);
   EXPECT_EQ(r.err, "TorvikDos: cannot write driver/\\x1b[2J.bmp: Permission denied\n");

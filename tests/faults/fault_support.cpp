@@ -58,6 +58,40 @@ bool IsRoot() {
   return ::geteuid() == 0;
 }
 
+namespace {
+
+// The first folder on the way to `path` (itself included) that others may not enter.
+std::filesystem::path ClosedFolderOnTheWay(const std::filesystem::path& path) {
+  std::filesystem::path way;
+  for (const auto& part : std::filesystem::absolute(path)) {
+    way /= part;
+    struct stat status;
+    if (::stat(way.c_str(), &status) != 0) return way;
+    if (S_ISDIR(status.st_mode) && (status.st_mode & S_IXOTH) == 0 && status.st_uid != kNobody)
+      return way;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string WhyNobodyCannotEnter(const std::filesystem::path& folder) {
+  if (!IsRoot()) return {};
+  const std::filesystem::path closed = ClosedFolderOnTheWay(folder);
+  return closed.empty() ? std::string()
+                        : "\"nobody\" cannot enter " + folder.string() + ": " + closed.string() +
+                              " is closed to others (a private TMPDIR?)";
+}
+
+std::string ProgramForNobody(const std::string& program, const std::filesystem::path& folder) {
+  if (!IsRoot() || ClosedFolderOnTheWay(std::filesystem::path(program).parent_path()).empty())
+    return program;
+  const std::filesystem::path copy = folder / std::filesystem::path(program).filename();
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(copy, std::filesystem::perms(0755));
+  return copy.string();
+}
+
 SmallDisk::SmallDisk(const std::filesystem::path& mountPoint, const std::string& options)
     : mountPoint_(mountPoint) {
   std::filesystem::create_directories(mountPoint_);

@@ -37,6 +37,13 @@ void DropRoot();
 
 bool IsRoot();
 
+// Why "nobody" could not enter `folder` ("/home/me/clone is closed to others"), or an empty
+// text when it can, or when the tests do not run as root and so never become "nobody".
+std::string WhyNobodyCannotEnter(const std::filesystem::path& folder);
+// `program` where "nobody" can run it: the program itself, or else a copy of it put in
+// `folder` (a clone or a build in a folder closed to others is out of that user's reach).
+std::string ProgramForNobody(const std::string& program, const std::filesystem::path& folder);
+
 using torvik::test::ScratchFolder;
 
 // A tmpfs of a few blocks mounted on a folder (root only). `ok()` false, with `why()`, when

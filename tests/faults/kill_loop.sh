@@ -8,10 +8,12 @@
 # Three loops: torvik-batch in a writable folder (the atomic path), TorvikDos in a writable
 # folder, and torvik-batch in a folder that takes no temporary file (the in-place path, run
 # as "nobody"; root only). Each prints its kills, how many landed while the program ran,
-# the outputs found cut and the temporary files left behind.
+# the outputs found cut and the temporary files left behind. A loop whose program does not
+# run to its new outputs when left alone reports no figure: it says why, and the script
+# ends with status 1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 kills=${2:-500}
 batch=$build/batch/torvik-batch
 dos=$build/dos/TorvikDos
@@ -35,12 +37,25 @@ duration_ms() {
   echo "$longest"
 }
 
+refused=0
+
 # loop NAME FOLDER "OUTPUTS" COMMAND...: OUTPUTS are names in FOLDER, each with NAME.old and
 # NAME.new beside it in $work/ref.
 loop() {
   local name=$1 folder=$2 outputs=$3
   shift 3
-  local span landed=0 cut=0 leftovers=0 k out delay pid
+  local span landed=0 cut=0 leftovers=0 k out delay pid status=0
+  # A program that cannot start leaves every old output whole, which would read as success.
+  for out in $outputs; do cp "$work/ref/$out.old" "$folder/$out"; done
+  "$@" >"$work/trial.log" 2>&1 || status=$?
+  for out in $outputs; do
+    if [ "$status" = 0 ] && ! cmp -s "$folder/$out" "$work/ref/$out.new"; then status=new; fi
+  done
+  if [ "$status" != 0 ]; then
+    echo "$name: no figure, the program does not run here (status $status): $(head -c 300 "$work/trial.log")"
+    refused=1
+    return
+  fi
   span=$(duration_ms "$@")
   for ((k = 0; k < kills; k++)); do
     for out in $outputs; do cp "$work/ref/$out.old" "$folder/$out"; done
@@ -84,6 +99,10 @@ printf '0.001\n1\n0\n0\n-2\n0\n%s\n\n' "$work/dos" >"$work/answers.new"
 loop "TorvikDos, writable folder" "$work/dos" "curve.bmp" sh -c 'exec "$0" <"$1"' "$dos" "$work/answers.new"
 
 if [ "$(id -u)" -eq 0 ]; then
+  # "nobody" must reach the program: a build in a folder closed to others cannot be run.
+  mkdir -p "$work/bin"
+  cp "$batch" "$work/bin/"
+  chmod 755 "$work/bin" "$work/bin/torvik-batch"
   mkdir -p "$work/locked"
   cp "$work/osc.edf" "$work/locked/"
   cp "$work/ref/out.csv.old" "$work/locked/out.csv"
@@ -92,7 +111,8 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 555 "$work/locked"
   loop "torvik-batch, in place (folder takes no temporary file)" "$work/locked" "out.csv out.bmp" \
     setpriv --reuid=65534 --regid=65534 --clear-groups \
-    "$batch" "$work/locked/osc.edf" --csv "$work/locked/out.csv" --bmp "$work/locked/out.bmp"
+    "$work/bin/torvik-batch" "$work/locked/osc.edf" --csv "$work/locked/out.csv" --bmp "$work/locked/out.bmp"
 else
   echo "torvik-batch, in place: skipped (needs root to run as another user)"
 fi
+exit "$refused"

@@ -94,6 +94,8 @@ TEST_F(SaveFaults, SocketIsRefusedWithItsReason) {
 }
 
 TEST_F(SaveFaults, InPlaceSaveOverTheSizeLimitKeepsTheOldFile) {
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
   const auto file = locked / "eq.edf";
@@ -114,6 +116,8 @@ TEST_F(SaveFaults, InPlaceSaveOverTheSizeLimitKeepsTheOldFile) {
 TEST_F(SaveFaults, InPlaceSaveOnAFullDiskKeepsTheOldFile) {
   SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
   if (!disk.ok()) GTEST_SKIP() << disk.why();
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
+    GTEST_SKIP() << why;
   const auto locked = folder_ / "disk" / "locked";
   std::filesystem::create_directory(locked);
   const auto file = locked / "eq.edf";
