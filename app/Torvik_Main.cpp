@@ -2,24 +2,19 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QScopeGuard>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QStyledItemDelegate>
-#include <QValidator>
 #include <array>
-#include <span>
 
 #include "app/Help_main.h"
 #include "app/appearance.h"
+#include "app/encodable_validator.h"
 #include "app/equation_document.h"
+#include "app/equation_editor.h"
 #include "app/error_report.h"
 #include "app/file_dialogs.h"
 #include "app/keyb_thread.h"
@@ -29,9 +24,7 @@
 #include "equations/edf_file.h"
 #include "equations/file_names.h"
 #include "equations/locale_numbers.h"
-#include "equations/table_list_model.h"
 #include "plot/export.h"
-#include "plot/plot.h"
 #include "ui_Torvik_Main.h"
 
 using torvik::app::Guarded;
@@ -40,33 +33,9 @@ namespace plot = torvik::plot;
 
 namespace {
 
-constexpr int kListRowHeight = 13;
 constexpr int kStatusBarHeight = 19;
-constexpr int kYLabelWidth = 40;
-// Panel 0 after a command that failed, until the next command sets the panel.
-constexpr std::string_view kFailedStatus = "Ошибка";
-
-// The table holds Windows-1251 texts, so an entry box takes nothing else. Nor does it
-// take a line break or the end-of-file mark: the table's file is read line by line up to
-// that mark, so such an entry would not read back. Invalid refuses a paste whole.
-class EncodableValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& /*pos*/) const override {
-    for (const char refused : {'\r', '\n', '\x1a'})
-      if (input.contains(QLatin1Char(refused))) return Invalid;
-    return equations::IsEncodable(input) ? Acceptable : Invalid;
-  }
-};
-
-// Every row of the list boxes is 13 pixels high, whatever the font says.
-class FixedRowDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kListRowHeight};
-  }
-};
+// Panel 0 after an export that failed, until the next command sets the panel.
+const QString kFailedStatus = QStringLiteral("Ошибка");
 
 // The one local .edf file that a drag carries; empty when it carries anything else.
 QString DraggedEquationFile(const QMimeData* data) {
@@ -108,10 +77,6 @@ class EquationFileDrops : public QObject {
   std::function<void(const QString&)> open_;
 };
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
@@ -132,12 +97,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   ui_->Edit1->setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0001"));
   ui_->PaintBox1->SetPicture(&picture_);
 
-  SetUpEntryBoxes();
-  SetUpListBoxes();
+  for (QLineEdit* edit : {ui_->Edit1, ui_->Edit2})
+    edit->setValidator(new torvik::app::EncodableValidator(edit));
+  CreateEditor();
   document_ = new torvik::app::EquationDocument(this);
   for (const auto column :
        {equations::Column::Orders, equations::Column::Coefficients, equations::Column::Initials})
-    document_->Watch(models_->Model(column));
+    document_->Watch(editor_->Model(column));
+  CreateRunSession();
   ConnectHandlers();
   ConnectShortcuts();
   setAcceptDrops(true);
@@ -167,7 +134,8 @@ TForm1::~TForm1() {
   view_.reset();
   keyb_.reset();  // the monitor stops before anything of the window goes away
   ui_->PaintBox1->SetPicture(nullptr);
-  models_.reset();
+  session_.reset();
+  editor_.reset();
 }
 
 void TForm1::SetHelpWindow(TForm2* help) {
@@ -182,47 +150,41 @@ void TForm1::SetFileNameProvider(FileNameProvider provider) {
   fileNameProvider_ = std::move(provider);
 }
 
-void TForm1::SetUpEntryBoxes() {
-  for (QLineEdit* edit : {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5})
-    edit->setValidator(new EncodableValidator(edit));
+torvik::equations::EquationTable& TForm1::Table() {
+  return editor_->Table();
 }
 
-void TForm1::SetUpListBoxes() {
-  models_ = std::make_unique<equations::EquationTableModels>(table_);
-  const std::array<std::pair<QListView*, equations::Column>, 3> lists{{
-      {ui_->ListBox1, equations::Column::Orders},
-      {ui_->ListBox2, equations::Column::Coefficients},
-      {ui_->ListBox3, equations::Column::Initials},
-  }};
-  for (const auto& [view, column] : lists) {
-    view->setModel(models_->Model(column));
-    view->setItemDelegate(new FixedRowDelegate(view));
-    view->setTextElideMode(Qt::ElideNone);
-    // Scrolled by whole rows, so that a bar's value is the top row, the same in all four.
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  }
-  LinkListScrolling();
+void TForm1::CreateEditor() {
+  editor_ = std::make_unique<torvik::app::EquationEditor>(
+      torvik::app::EquationEditor::Widgets{{ui_->ListBox1, ui_->ListBox2, ui_->ListBox3},
+                                           ui_->ScrollBar1,
+                                           ui_->Edit5,
+                                           ui_->Edit3,
+                                           ui_->Edit4,
+                                           ui_->SpeedButton5,
+                                           ui_->SpeedButton8},
+      this);
 }
 
-// The three lists always show the same rows: scrolling any of them, or ScrollBar1, brings
-// the other three to the same top row. A bar set to its own value emits nothing, so the
-// echo ends there.
-void TForm1::LinkListScrolling() {
-  const std::array<QScrollBar*, 4> bars{ui_->ListBox1->verticalScrollBar(),
-                                        ui_->ListBox2->verticalScrollBar(),
-                                        ui_->ListBox3->verticalScrollBar(), ui_->ScrollBar1};
-  for (QScrollBar* bar : bars) {
-    connect(bar, &QScrollBar::valueChanged, this, [bars](int top) {
-      for (QScrollBar* other : bars) other->setValue(top);
-    });
-  }
-  // ScrollBar1 ranges over the rows that do not fit, as the lists' own bars count them.
-  QScrollBar* rows = ui_->ListBox2->verticalScrollBar();
-  ui_->ScrollBar1->setRange(0, 0);
-  connect(rows, &QScrollBar::rangeChanged, ui_->ScrollBar1, [this, rows](int min, int max) {
-    ui_->ScrollBar1->setPageStep(rows->pageStep());
-    ui_->ScrollBar1->setRange(min, max);
-  });
+void TForm1::CreateRunSession() {
+  const torvik::app::RunSession::Panels panels{
+      ui_->StatusBar1Panel0,
+      ui_->StatusBar1Panel4,
+      {ui_->Label11, ui_->Label12, ui_->Label13, ui_->Label14, ui_->Label15, ui_->Label16,
+       ui_->Label17, ui_->Label18, ui_->Label19, ui_->Label20, ui_->Label21}};
+  session_ =
+      std::make_unique<torvik::app::RunSession>(*this, editor_->Table(), picture_, panels, this);
+  // Only while the view window is open: it alone shows the trajectory.
+  session_->SetPhaseWanted([this] { return view_ && view_->isVisible(); });
+  // Also while hidden, so that reopening shows every Overlay run since the last Redraw.
+  connect(session_.get(), &torvik::app::RunSession::RunFinished, this,
+          [this](const torvik::RunResult& result) {
+            if (view_) view_->ShowRun(result);
+          });
+  connect(session_.get(), &torvik::app::RunSession::RunFailed, this,
+          [this](const torvik::FailedRun& run) {
+            if (view_) view_->ShowFailedRun(run);
+          });
 }
 
 void TForm1::ConnectHandlers() {
@@ -240,15 +202,10 @@ void TForm1::ConnectHandlers() {
   connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
 }
 
-// The keys of the commands; each does what a click on its button does, so a disabled
-// button stays deaf to its key too. The tooltips name the keys.
+// The keys of the commands (the table's own are the editor's); each does what a click on
+// its button does, so a disabled button stays deaf to its key too. The tooltips name the
+// keys.
 void TForm1::ConnectShortcuts() {
-  for (QLineEdit* edit : {ui_->Edit5, ui_->Edit3, ui_->Edit4})
-    connect(edit, &QLineEdit::returnPressed, ui_->SpeedButton5, &QAbstractButton::click);
-  auto* deleteRow = new QShortcut(QKeySequence(Qt::Key_Delete), ui_->ListBox2);
-  deleteRow->setContext(Qt::WidgetShortcut);
-  connect(deleteRow, &QShortcut::activated, ui_->SpeedButton8, &QAbstractButton::click);
-
   const std::array<std::pair<QAbstractButton*, QKeySequence>, 4> keys{{
       {ui_->BitBtn1, QKeySequence(Qt::Key_F9)},
       {ui_->SpeedButton6, QKeySequence(Qt::CTRL | Qt::Key_O)},
@@ -261,9 +218,7 @@ void TForm1::ConnectShortcuts() {
   }
   // Esc stops a run at its next yield, as a close does; at rest it does nothing.
   auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(stop, &QShortcut::activated, this, [this] {
-    if (integrator_.Running()) stopKey_ = true;
-  });
+  connect(stop, &QShortcut::activated, session_.get(), &torvik::app::RunSession::RequestStop);
 
   ui_->SpeedButton5->setToolTip(QStringLiteral("Добавить строку (Enter в полях ввода)"));
   ui_->SpeedButton8->setToolTip(
@@ -289,7 +244,7 @@ void TForm1::PlaceStatusBar() {
   ui_->StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
 }
 
-// --- RunHost ---
+// --- RunControls ---
 
 std::string TForm1::StepText() const {
   return equations::EncodeText(ui_->Edit1->text());
@@ -320,88 +275,18 @@ char TForm1::DecimalSeparator() const {
   return equations::LocaleDecimalSeparator();
 }
 
-int TForm1::PictureWidth() const {
-  return picture_.Width();
-}
-
 void TForm1::ShowMessage(std::string_view text) {
   torvik::app::ShowOwnMessage(this, text);
-}
-
-void TForm1::SetStatus(std::string_view text) {
-  ui_->StatusBar1Panel0->setText(FromUtf8(text));
-}
-
-void TForm1::ProcessEvents() {
-  QCoreApplication::processEvents();
-}
-
-bool TForm1::StopRequested() const {
-  return closing_ || stopKey_;
-}
-
-void TForm1::ReportProgress(std::int64_t done, std::int64_t total) {
-  constexpr qint64 kQuietMs = 500;  // a shorter run shows no progress at all
-  if (total <= 0 || !runClock_.isValid() || runClock_.elapsed() < kQuietMs) return;
-  SetProgressText(QStringLiteral("%1%").arg(done * 100 / total));
-}
-
-void TForm1::SetProgressText(const QString& text) {
-  if (ui_->StatusBar1Panel4->text() != text) ui_->StatusBar1Panel4->setText(text);
-}
-
-bool TForm1::RecordPhase() const {
-  return view_ && view_->isVisible();
-}
-
-void TForm1::HandOver(const torvik::RunResult& result) {
-  PaintGrid(result.mode == torvik::DisplayMode::Redraw);
-  PaintCurve(result);
-  UpdateYLabels(result.YRange);
-  // Also while hidden, so that reopening shows every Overlay run since the last Redraw.
-  if (view_) view_->ShowRun(result);
-}
-
-void TForm1::PaintGrid(bool redrawMode) {
-  plot::PaintGrid(picture_, redrawMode);
-}
-
-void TForm1::PaintCurve(const torvik::RunResult& result) {
-  const QString kept = ui_->StatusBar1Panel0->text();
-  SetStatus("Визуализация...");
-  plot::PaintCurve(picture_, std::span<const double>(result.ColumnPeak), result.YRange);
-  ui_->StatusBar1Panel0->setText(kept);
-}
-
-void TForm1::UpdateYLabels(double yRange) {
-  const std::array<QLabel*, 11> labels{ui_->Label11, ui_->Label12, ui_->Label13, ui_->Label14,
-                                       ui_->Label15, ui_->Label16, ui_->Label17, ui_->Label18,
-                                       ui_->Label19, ui_->Label20, ui_->Label21};
-  const auto captions = plot::YLabelCaptions(yRange, DecimalSeparator());
-  for (std::size_t k = 0; k < labels.size(); ++k) {
-    labels[k]->setText(QString::fromStdString(captions[k]));
-    labels[k]->resize(kYLabelWidth, labels[k]->height());
-  }
 }
 
 // --- Handlers ---
 
 void TForm1::SpeedButton5Click() {
-  Guarded(this, [this] {
-    table_.SetRow(equations::EncodeText(ui_->Edit5->text()),
-                  equations::EncodeText(ui_->Edit3->text()),
-                  equations::EncodeText(ui_->Edit4->text()));
-  });
+  editor_->Add();
 }
 
 void TForm1::SpeedButton8Click() {
-  Guarded(this, [this] {
-    QItemSelectionModel* selection = ui_->ListBox2->selectionModel();
-    const QModelIndexList selected = selection->selectedIndexes();
-    if (selected.isEmpty()) return;
-    table_.DeleteRow(selected.first().row());
-    selection->clear();
-  });
+  editor_->DeleteSelected();
 }
 
 QString TForm1::AskFileName(QFileDialog::AcceptMode mode) {
@@ -420,7 +305,7 @@ void TForm1::SpeedButton6Click() {
 void TForm1::OpenEquationFile(const QString& fileName) {
   Guarded(this, [this, &fileName] {
     const auto outcome = equations::LoadEquationFile(
-        table_, fileName, [this](std::string_view message) { ShowMessage(message); });
+        Table(), fileName, [this](std::string_view message) { ShowMessage(message); });
     if (outcome == equations::LoadOutcome::Loaded) document_->SetFile(fileName);
   });
 }
@@ -434,56 +319,35 @@ bool TForm1::SaveEquation() {
   Guarded(this, [this, &saved] {
     const QString fileName = AskFileName(QFileDialog::AcceptSave);
     if (fileName.isEmpty()) return;
-    equations::SaveEquationFile(table_, fileName);
+    equations::SaveEquationFile(Table(), fileName);
     document_->SetFile(fileName);
     saved = true;
   });
   return saved;
 }
 
-void TForm1::RunCommand(void (torvik::Integrator::*command)()) {
-  // Pressed during a run, the command is ignored by the engine; the run keeps its own.
-  if (integrator_.Running()) {
-    Guarded(this, [this, command] { (integrator_.*command)(); });
-    return;
-  }
-  stopKey_ = false;
-  runClock_.start();
-  const bool finished = Guarded(this, [this, command] {
-    // Also when the run fails: the panel is empty before the error box shows.
-    const auto atRest = qScopeGuard([this] {
-      stopKey_ = false;
-      runClock_.invalidate();
-      SetProgressText({});
-    });
-    (integrator_.*command)();
-  });
-  // The run's status text would claim it is still going.
-  if (!finished) SetStatus(kFailedStatus);
-}
-
 void TForm1::BitBtn1Click() {
-  RunCommand(&torvik::Integrator::BitBtn1Click);
+  session_->Run(&torvik::Integrator::BitBtn1Click);
 }
 
 void TForm1::Button1Click() {
-  Guarded(this, [this] { integrator_.Button1Click(); });
+  session_->ResetSummator();
 }
 
 void TForm1::SpeedButton1Click() {
-  RunCommand(&torvik::Integrator::SpeedButton1Click);
+  session_->Run(&torvik::Integrator::SpeedButton1Click);
 }
 
 void TForm1::SpeedButton2Click() {
-  RunCommand(&torvik::Integrator::SpeedButton2Click);
+  session_->Run(&torvik::Integrator::SpeedButton2Click);
 }
 
 void TForm1::SpeedButton3Click() {
-  RunCommand(&torvik::Integrator::SpeedButton3Click);
+  session_->Run(&torvik::Integrator::SpeedButton3Click);
 }
 
 void TForm1::SpeedButton4Click() {
-  RunCommand(&torvik::Integrator::SpeedButton4Click);
+  session_->Run(&torvik::Integrator::SpeedButton4Click);
 }
 
 void TForm1::Button2Click() {
@@ -491,18 +355,14 @@ void TForm1::Button2Click() {
   const bool saved = Guarded(this, [this, &written] {
     const plot::ExportTexts texts{ui_->Edit6->text(), ui_->Label11->text(), ui_->Edit1->text(),
                                   ui_->Edit2->text()};
-    const auto redraw = [this] {
-      PaintGrid(DisplayModeIndex() == 0);
-      if (integrator_.State().HasPlot && integrator_.HasResult())
-        PaintCurve(integrator_.LastResult());
-    };
+    const auto redraw = [this] { session_->Redraw(); };
     plot::ExportResult result;
     try {
       // The captions state the run that is drawn; before any run, the window's texts.
-      result = integrator_.HasResult()
+      result = Engine().HasResult()
                    ? plot::ExportPicture(picture_, texts.exportDirectory, texts.yLabelCaption,
-                                         integrator_.LastResult(), DecimalSeparator())
-                   : plot::ExportPicture(picture_, texts, table_, DecimalSeparator());
+                                         Engine().LastResult(), DecimalSeparator())
+                   : plot::ExportPicture(picture_, texts, Table(), DecimalSeparator());
     } catch (const torvik::FileError&) {
       // The save failed: grid and curve come back as after a save, then the error is shown.
       redraw();
@@ -516,10 +376,8 @@ void TForm1::Button2Click() {
     written = result.path;
   });
   // Where the picture went, or that it went nowhere.
-  if (saved && !written.isEmpty())
-    ui_->StatusBar1Panel0->setText(QStringLiteral("Сохранено: ") + written);
-  else
-    SetStatus(kFailedStatus);
+  ui_->StatusBar1Panel0->setText(
+      saved && !written.isEmpty() ? QStringLiteral("Сохранено: ") + written : kFailedStatus);
 }
 
 void TForm1::BitBtn2Click() {
@@ -534,7 +392,7 @@ void TForm1::BitBtn2Click() {
 void TForm1::OpenViewWindow() {
   if (!view_) {
     view_ = std::make_unique<TViewWindow>(DecimalSeparator());
-    if (integrator_.HasResult()) view_->ShowRun(integrator_.LastResult());
+    if (Engine().HasResult()) view_->ShowRun(Engine().LastResult());
   }
   view_->setWindowState(view_->windowState() &
                         ~Qt::WindowMinimized);  // raised, not left in the task bar
@@ -576,7 +434,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  closing_ = true;  // a run in progress ends at its next yield
+  session_->WindowClosing();  // a run in progress ends at its next yield
   if (view_) view_->close();
   event->accept();
 }

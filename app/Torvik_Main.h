@@ -1,16 +1,19 @@
 #pragma once
-// TForm1, the main window: every control of the program, the equation table, the
-// picture, the integration state (through Integrator) and the lock-key monitor. The
-// engine reaches the window only through RunHost, which this class implements by
-// forwarding to its controls and to the plot library.
+// TForm1, the main window, as a form that wires: it holds the controls, the picture and
+// the lock-key monitor, creates the equation editor (equation_editor.h: the table, its
+// lists, entry boxes, "+" and "-") and the run session (run_session.h: the engine's host,
+// the runs, Esc, the progress and the hand-over onto the picture), and connects them to
+// its controls and to the help and view windows. Each handler is a short call into one of
+// them; what is left here is the form's own: the keys, drops, file dialogs, "Загрузить",
+// "Сохранить", "Экспорт" and the windows' lifetimes.
 
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "app/run_session.h"
 #include "engine/integrator.h"
 #include "equations/equation_table.h"
 #include "plot/picture.h"
@@ -18,17 +21,15 @@
 namespace Ui {
 class TForm1;
 }
-namespace torvik::equations {
-class EquationTableModels;
-}
 namespace torvik::app {
 class EquationDocument;
-}
+class EquationEditor;
+}  // namespace torvik::app
 class TForm2;
 class TKeybThread;
 class TViewWindow;
 
-class TForm1 : public QWidget, public torvik::RunHost {
+class TForm1 : public QWidget, public torvik::app::RunControls {
   Q_OBJECT
 
  public:
@@ -47,13 +48,13 @@ class TForm1 : public QWidget, public torvik::RunHost {
   // and errors: for a file named on the command line or dropped onto the window.
   void OpenEquationFile(const QString& fileName);
 
-  torvik::equations::EquationTable& Table() { return table_; }
+  torvik::equations::EquationTable& Table();
   const torvik::plot::Picture& Picture() const { return picture_; }
-  const torvik::IntegrationState& State() const { return integrator_.State(); }
+  const torvik::IntegrationState& State() const { return Engine().State(); }
 
-  const torvik::Integrator& Engine() const { return integrator_; }
+  const torvik::Integrator& Engine() const { return session_->Engine(); }
 
-  // RunHost
+  // RunControls: what a run reads of the controls.
   std::string StepText() const override;
   void SetStepText(std::string_view text) override;
   std::string StepCountText() const override;
@@ -61,14 +62,11 @@ class TForm1 : public QWidget, public torvik::RunHost {
   int DisplayModeIndex() const override;
   std::optional<torvik::Method> SelectedMethod() const override;
   char DecimalSeparator() const override;
-  int PictureWidth() const override;
   void ShowMessage(std::string_view text) override;
-  void SetStatus(std::string_view text) override;
-  void ProcessEvents() override;
-  bool StopRequested() const override;
-  void ReportProgress(std::int64_t done, std::int64_t total) override;
-  bool RecordPhase() const override;  // only while the view window is open
-  void HandOver(const torvik::RunResult& result) override;
+  // What the engine asks the run session, as the form's controls stand.
+  int PictureWidth() const { return picture_.Width(); }
+  bool StopRequested() const { return session_->StopRequested(); }  // Esc, or closing
+  bool RecordPhase() const { return session_->PhaseWanted(); }      // only while the view is open
 
   // The view window, made at the first "График…"; null before.
   TViewWindow* ViewWindow() const { return view_.get(); }
@@ -96,34 +94,22 @@ class TForm1 : public QWidget, public torvik::RunHost {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void SetUpEntryBoxes();
-  void SetUpListBoxes();
-  void LinkListScrolling();
+  void CreateEditor();
+  void CreateRunSession();
   void ConnectHandlers();
   void ConnectShortcuts();
-  // A command that may start a run: Esc and the progress in panel 4 belong to that run.
-  void RunCommand(void (torvik::Integrator::*command)());
-  void SetProgressText(const QString& text);
   void SetUpViewWindowCommand();
   void PlaceStatusBar();
   QString AskFileName(QFileDialog::AcceptMode mode);
   bool SaveEquation();  // "Сохранить" after its dialog; false when cancelled or failed
-  // The plot's three operations, from a run's result.
-  void PaintGrid(bool redrawMode);
-  void PaintCurve(const torvik::RunResult& result);
-  void UpdateYLabels(double yRange);
 
   std::unique_ptr<Ui::TForm1> ui_;
-  torvik::equations::EquationTable table_;
-  std::unique_ptr<torvik::equations::EquationTableModels> models_;  // views of table_
+  std::unique_ptr<torvik::app::EquationEditor> editor_;  // the table; before the session
   torvik::plot::Picture picture_;
-  torvik::Integrator integrator_{table_, *this};
+  std::unique_ptr<torvik::app::RunSession> session_;
   TForm2* help_ = nullptr;
   FileNameProvider fileNameProvider_;
   torvik::app::EquationDocument* document_ = nullptr;  // the table's file; a child
   std::unique_ptr<TKeybThread> keyb_;
   std::unique_ptr<TViewWindow> view_;
-  bool closing_ = false;
-  bool stopKey_ = false;    // Esc during the run in progress
-  QElapsedTimer runClock_;  // since the start of that run; invalid at rest
 };

@@ -17,6 +17,7 @@
 #include "analysis_texts/analysis_texts.h"
 #include "batch/analysis_output.h"
 #include "engine/errors.h"
+#include "engine/headless_host.h"
 #include "engine/integrator.h"
 #include "engine/numbers.h"
 #include "equations/codec.h"
@@ -26,7 +27,7 @@
 #include "equations/whole_file_writer.h"
 #include "plot/export.h"
 #include "plot/picture.h"
-#include "plot/plot.h"
+#include "plot/run_rendering.h"
 
 namespace torvik::batch {
 
@@ -61,48 +62,17 @@ std::string DefaultStepText(char separator) {
   return std::string("0") + separator + "0001";
 }
 
-// The window as the run sees it: fixed inputs, the picture and labels as outputs, and
+// The window as the run sees it: its defaults where the command line gives nothing, and
 // message boxes that go to standard error.
-class BatchHost : public RunHost {
- public:
-  BatchHost(const BatchOptions& options, char separator, std::ostream& err)
-      : stepText_(options.stepText ? equations::EncodeText(*options.stepText)
-                                   : DefaultStepText(separator)),
-        stepCount_(options.stepCount ? equations::EncodeText(*options.stepCount) : "100000"),
-        method_(options.method),
-        separator_(separator),
-        err_(err) {}
-
-  const plot::Picture& Picture() const { return picture_; }
-  const std::array<std::string, 11>& Labels() const { return labels_; }
-
-  std::string StepText() const override { return stepText_; }
-  void SetStepText(std::string_view text) override { stepText_ = text; }
-  std::string StepCountText() const override { return stepCount_; }
-  bool AutoReset() const override { return true; }
-  int DisplayModeIndex() const override { return 0; }
-  std::optional<Method> SelectedMethod() const override { return method_; }
-  char DecimalSeparator() const override { return separator_; }
-  int PictureWidth() const override { return picture_.Width(); }
-  void ShowMessage(std::string_view text) override { Report(err_, text); }
-  void SetStatus(std::string_view) override {}
-  void ProcessEvents() override {}
-  bool StopRequested() const override { return false; }
-  void HandOver(const RunResult& result) override {
-    plot::PaintGrid(picture_, result.mode == DisplayMode::Redraw);
-    plot::PaintCurve(picture_, result.ColumnPeak, result.YRange);
-    labels_ = plot::YLabelCaptions(result.YRange, separator_);
-  }
-
- private:
-  std::string stepText_;
-  std::string stepCount_;
-  Method method_;
-  char separator_;
-  std::ostream& err_;
-  plot::Picture picture_;
-  std::array<std::string, 11> labels_{};
-};
+void SetUpHost(HeadlessHost& host, const BatchOptions& options, char separator, std::ostream& err) {
+  host.step =
+      options.stepText ? equations::EncodeText(*options.stepText) : DefaultStepText(separator);
+  host.stepCount = options.stepCount ? equations::EncodeText(*options.stepCount) : "100000";
+  host.method = static_cast<int>(options.method);  // ComboBox2's items are the table's order
+  host.separator = separator;
+  host.width = plot::kPictureWidth;
+  host.onMessage = [&err](std::string_view text) { Report(err, text); };
+}
 
 // Whether --csv names a file, not standard output.
 bool CsvToFile(const BatchOptions& options) {
@@ -135,14 +105,14 @@ std::string CsvText(const RunResult& result, const analysis::RunAnalysis* exact)
 // again. What such a failure leaves: an older picture file that was replaced keeps the
 // new picture, and a device or FIFO keeps what it was sent. A CSV for standard output is
 // written there once the picture is in place.
-void WriteResults(const BatchOptions& options, const BatchHost& host, const RunResult& result,
-                  const analysis::RunAnalysis* analysed, std::ostream& out) {
+void WriteResults(const BatchOptions& options, const plot::Picture& picture,
+                  const RunResult& result, const analysis::RunAnalysis* analysed,
+                  std::ostream& out) {
   const std::string csv = options.csvFile.isEmpty()
                               ? std::string()
                               : CsvText(result, options.exact ? analysed : nullptr);
-  const QByteArray bmp = options.bmpFile.isEmpty()
-                             ? QByteArray()
-                             : plot::BmpBytes(host.Picture().Image(), options.bmpFile);
+  const QByteArray bmp =
+      options.bmpFile.isEmpty() ? QByteArray() : plot::BmpBytes(picture.Image(), options.bmpFile);
   struct stat status;
   const QByteArray bmpName = equations::FileNameBytes(options.bmpFile);
   const bool bmpExisted = !options.bmpFile.isEmpty() && ::stat(bmpName.constData(), &status) == 0;
@@ -429,7 +399,8 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   }
   if (outcome == equations::LoadOutcome::BadData) return kExitFailed;
 
-  BatchHost host(options, LocaleDecimalSeparator(), err);
+  HeadlessHost host;
+  SetUpHost(host, options, LocaleDecimalSeparator(), err);
   Integrator integrator(table, host);
   // Refused (an empty table, or an order too high): the message is out, nothing to write.
   // A run that ends in a floating-point error still has its analysis or its comparison
@@ -455,6 +426,9 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
   if (ran != RunOutcome::Finished) return kExitFailed;
 
   const RunResult& result = integrator.LastResult();
+  // The picture and the labels as the window's hand-over draws them.
+  plot::Picture picture;
+  const plot::YLabels labels = plot::RenderRun(picture, result, host.separator);
   std::optional<analysis::RunAnalysis> analysed;
   if (options.exact || options.analysis) {
     analysed = AnalyseForOutput(result, options);
@@ -463,13 +437,13 @@ int RunOrThrow(const QStringList& arguments, std::ostream& out, std::ostream& er
       return kExitFailed;
     }
   }
-  WriteResults(options, host, result, analysed ? &*analysed : nullptr, out);
+  WriteResults(options, picture, result, analysed ? &*analysed : nullptr, out);
   if (options.analysis) {
     out << AnalysisJson(result, *analysed, LocaleDecimalSeparator()).toStdString();
   } else if (options.compare) {
     out << CompareCsv(result, options);
   } else if (options.csvFile != kStandardOutput) {
-    for (const std::string& label : host.Labels()) out << label << '\n';
+    for (const std::string& label : labels) out << label << '\n';
   }
   return Finish(out, err, 0);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/headless_host.h"
 #include "engine/integrator.h"
 
 namespace torvik::bench {
@@ -39,25 +40,14 @@ class BenchRows : public EquationRows {
   std::vector<std::array<std::string, 3>> rows_;
 };
 
-class BenchHost : public RunHost {
- public:
-  explicit BenchHost(int method) : method_(method) {}
-  std::string StepText() const override { return "0,0001"; }
-  void SetStepText(std::string_view) override {}
-  std::string StepCountText() const override { return std::to_string(kSteps); }
-  bool AutoReset() const override { return true; }
-  int DisplayModeIndex() const override { return 0; }
-  std::optional<Method> SelectedMethod() const override { return MethodFromIndex(method_); }
-  char DecimalSeparator() const override { return ','; }
-  int PictureWidth() const override { return kWidth; }
-  void ShowMessage(std::string_view) override {}
-  void SetStatus(std::string_view) override {}
-  void ProcessEvents() override { benchmark::ClobberMemory(); }
-  bool StopRequested() const override { return false; }
-  void HandOver(const RunResult&) override {}
-
- private:
-  int method_;
+// The engine's headless host set for the measured run, `method` ComboBox2's index.
+struct BenchHost : HeadlessHost {
+  explicit BenchHost(int methodIndex) {
+    method = methodIndex;
+    stepCount = std::to_string(kSteps);
+    width = kWidth;
+    onYield = [] { benchmark::ClobberMemory(); };
+  }
 };
 
 // The engine's own run, `method` 0 rectangle, 1 trapezoid.

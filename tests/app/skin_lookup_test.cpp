@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include "child_process.h"
 
 class SkinLookupTest : public QObject {
   Q_OBJECT
@@ -51,10 +52,11 @@ class SkinLookupTest : public QObject {
 
   // What the copy in the tree finds, links and ".." resolved.
   QString Found() {
-    QProcess process;
-    process.start(program_, {});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return "<no answer>";
-    const QString path = QString::fromUtf8(process.readAllStandardOutput());
+    torvik::test::Launch launch;
+    launch.timeLimitMs = 30000;
+    const torvik::test::Outcome run = torvik::test::RunToEnd(program_.toStdString(), launch);
+    if (run.status != 0) return "<no answer>";
+    const QString path = QString::fromStdString(run.out);
     return path.isEmpty() ? path : QFileInfo(path).canonicalFilePath();
   }
 

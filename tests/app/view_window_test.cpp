@@ -938,6 +938,41 @@ class ViewWindowTest : public QObject {
     QVERIFY(!view->isVisible());
   }
 
+  // An overflow in the main window is explained in the open view window, which keeps the
+  // curves of the run before; the error box still shows.
+  void MainWindowOverflowIsExplainedInTheViewWindow() {
+    window_.reset();
+    ProgramWindows program;
+    TForm1* form1 = program.main.get();
+    QVERIFY(QTest::qWaitForWindowExposed(form1));
+    MessageBoxWatcher watcher;
+    // y'' = -1000y - 1001y' from y(0) = 1: the rectangle rule at h = 0,01 overflows.
+    Enter(form1, "0", "-1000", "1");
+    Enter(form1, "1", "-1001", "0");
+    form1->findChild<QLineEdit*>("Edit1")->setText(QLocale().toString(0.001));
+    form1->findChild<QLineEdit*>("Edit2")->setText("1000");
+    Click(form1, "BitBtn1");
+    form1->findChild<QAction*>()->trigger();
+    TViewWindow* view = form1->ViewWindow();
+    QVERIFY(view && view->isVisible());
+    const QList<QPointF> before = Series(view->EnvelopeView()).value(0)->points();
+
+    form1->findChild<QLineEdit*>("Edit1")->setText(QLocale().toString(0.01));
+    Click(form1, "BitBtn1");
+    QCOMPARE(watcher.Seen().size(), 1);
+    QCOMPARE(watcher.Seen().front().text, QString("Floating point overflow"));
+    const std::int64_t step = form1->Engine().LastFailure().value().failedAtStep;
+    QCOMPARE(view->AnalysisText(),
+             QString("Счёт остановлен переполнением на шаге %1 (t = %2). Численная "
+                     "неустойчивость: уменьшите шаг до h < %3")
+                 .arg(step)
+                 .arg(QLocale().toString(static_cast<double>(step) * 0.01))
+                 .arg(QLocale().toString(0.002)));
+    QCOMPARE(Series(view->EnvelopeView()).value(0)->points(), before);
+    watcher.Answer(QMessageBox::Discard);
+    form1->close();
+  }
+
   void CtrlCCopiesTheChart() {
     window_->ShowRun(MadeUpRun(100000, 1e-4));
     QGuiApplication::clipboard()->clear();

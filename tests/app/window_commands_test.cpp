@@ -15,9 +15,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
+#include "app/view_window.h"
 #include "engine/integrator.h"
 #include "equations/edf_file.h"
 #include "plot/picture.h"
@@ -486,6 +488,40 @@ class WindowCommandsTest : public QObject {
     QVERIFY(!form1_->isVisible());
     QVERIFY(!form1_->Picture().Exists());  // no hand-over
     QCOMPARE(watcher_->Seen().size(), 1);  // the question about the table only
+  }
+
+  // The view window analyses a run once the command that made it has ended, so a run's
+  // hand-over is as short with the view window open as without it.
+  void ViewWindowAnalysesAfterTheRun_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("Счет") << "BitBtn1"
+                          << "Готово";
+    QTest::newRow("Y +") << "SpeedButton3"
+                         << "Готово";  // the status of the run before
+  }
+  void ViewWindowAnalysesAfterTheRun() {
+    QFETCH(QString, button);
+    EnterOscillator(form1_);
+    form1_->findChild<QLineEdit*>("Edit2")->setText("1000");
+    Click(form1_, "BitBtn1");
+    form1_->OpenViewWindow();
+    TViewWindow* view = form1_->ViewWindow();
+    QVERIFY(view && view->isVisible());
+    struct Seen {
+      bool running;
+      QString panel;
+    };
+    std::vector<Seen> seen;
+    view->SetAnalyser([&](const torvik::RunResult& run, char separator) {
+      seen.push_back({form1_->Engine().Running(), Panel0(form1_)});
+      return torvik::app::AnalyseForView(run, separator);
+    });
+    ClickHidden(form1_, button.toUtf8().constData());
+    QCOMPARE(seen.size(), std::size_t{1});
+    QVERIFY(!seen.front().running);
+    QCOMPARE(seen.front().panel, QString("Готово"));
+    QCOMPARE(view->Runs().back().StepCount, 1000);
   }
 
  private:

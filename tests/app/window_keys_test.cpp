@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "app/Help_main.h"
 #include "app/Torvik_Main.h"
 #include "app/command_line.h"
+#include "child_process.h"
 #include "equations/edf_file.h"
 #include "message_box_watcher.h"
 #include "program_windows.h"
@@ -59,29 +59,18 @@ struct ProgramRun {
   QString err;
 };
 ProgramRun RunProgram(const QStringList& arguments, bool withDisplay) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  torvik::test::Launch launch;
+  for (const QString& argument : arguments) launch.arguments.push_back(argument.toStdString());
   // Qt warns on standard error without one; the program's own lines are checked there.
   const QTemporaryDir runtimeDir;
-  environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  if (withDisplay)
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-  else
-    environment.remove("QT_QPA_PLATFORM");
-  process.setProcessEnvironment(environment);
-  process.start(TORVIK_PROGRAM, arguments);
-  ProgramRun run;
-  if (!process.waitForFinished(30000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  launch.environment = {
+      {"XDG_RUNTIME_DIR", runtimeDir.path().toStdString()},
+      {"DISPLAY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"QT_QPA_PLATFORM", withDisplay ? std::optional<std::string>("offscreen") : std::nullopt}};
+  launch.timeLimitMs = 30000;
+  const torvik::test::Outcome outcome = torvik::test::RunToEnd(TORVIK_PROGRAM, launch);
+  return {outcome.status, QString::fromStdString(outcome.out), QString::fromStdString(outcome.err)};
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -23,6 +22,7 @@
 #include "analysis/analysis.h"
 #include "batch/batch_tool.h"
 #include "case_name.h"
+#include "child_process.h"
 #include "engine/errors.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
@@ -87,23 +87,17 @@ class BatchTool : public testing::Test {
   // program's rename() onto a name with this ending fails (see rename_failure.cpp).
   Result Run(const QStringList& arguments, const QString& locale = "ru_RU.UTF-8",
              const QString& failRename = {}) const {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", locale);
-    environment.insert("LANG", locale);
+    test::Launch launch;
+    for (const QString& argument : arguments) launch.arguments.push_back(argument.toStdString());
+    launch.folder = dir_.path().toStdString();
+    launch.environment = {{"LC_ALL", locale.toStdString()}, {"LANG", locale.toStdString()}};
     if (!failRename.isEmpty()) {
-      environment.insert("LD_PRELOAD", TORVIK_RENAME_FAILURE);
-      environment.insert("TORVIK_FAIL_RENAME", failRename);
+      launch.environment.emplace_back("LD_PRELOAD", TORVIK_RENAME_FAILURE);
+      launch.environment.emplace_back("TORVIK_FAIL_RENAME", failRename.toStdString());
     }
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(dir_.path());
-    process.start(TORVIK_BATCH_PROGRAM, arguments);
-    Result result;
-    if (!process.waitForFinished(60000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    launch.timeLimitMs = 60000;
+    const test::Outcome outcome = test::RunToEnd(TORVIK_BATCH_PROGRAM, launch);
+    return {outcome.status, outcome.out, outcome.err};
   }
 
   QTemporaryDir dir_;

@@ -1,4 +1,4 @@
-// QProcess wants an application object.
+// An application object, as torvik-batch makes one, for the Qt code that the tests call.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

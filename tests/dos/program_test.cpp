@@ -21,6 +21,9 @@
 namespace torvikdos::testing {
 namespace {
 
+using torvik::test::ChildProcess;
+using torvik::test::Launch;
+using torvik::test::SameSettings;
 using Streams = Launch::Streams;
 
 const std::string kDots = "                            .";

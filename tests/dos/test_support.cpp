@@ -10,21 +10,6 @@
 
 namespace torvikdos::testing {
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "torvikdos-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::Write(const std::string& name, const std::string& contents) const {
-  std::ofstream(path_ / name, std::ios::binary) << contents;
-}
-
 LitPixels LitPixels::Load(const std::filesystem::path& file) {
   LitPixels picture;
   SDL_Surface* loaded = SDL_LoadBMP(file.c_str());

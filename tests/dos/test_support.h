@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace torvikdos::testing {
 
-// A fresh folder under the temporary directory, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& contents) const;
-
- private:
-  std::filesystem::path path_;
-};
+using torvik::test::ScratchFolder;
 
 // Which pixels of a BMP file are lit (not black).
 class LitPixels {

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "child_process.h"
 #include "engine/errors.h"
 #include "equations/edf_file.h"
 #include "expect_throw_msg.h"
@@ -359,30 +359,28 @@ TEST_F(EdfFiles, ReadOnlyDirectoryWithWritableFileIsWrittenInPlace) {
 
   constexpr int kCannotDropRoot = 77;
   constexpr int kUnreachable = 78;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotDropRoot);
-    if (access(QFile::encodeName(sub).constData(), W_OK) == 0) _exit(kCannotDropRoot);
+  torvik::test::Launch launch;
+  launch.streams = torvik::test::Launch::Streams::kPipes;
+  const auto saveAsNobody = [&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return kCannotDropRoot;
+    if (access(QFile::encodeName(sub).constData(), W_OK) == 0) return kCannotDropRoot;
     // The temporary directory may lie below one that this user cannot enter.
     if (access(QFile::encodeName(sub).constData(), X_OK) != 0 ||
         access(QFile::encodeName(target).constData(), W_OK) != 0)
-      _exit(kUnreachable);
+      return kUnreachable;
     try {
       SaveEquationFile(Table(kExampleLists), target);
     } catch (const FileError&) {
-      _exit(1);
+      return 1;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+    return 0;
+  };
+  const int status = torvik::test::ChildProcess(saveAsNobody, launch).WaitForExit();
   chmod(QFile::encodeName(sub).constData(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "cannot run without root";
-  if (WEXITSTATUS(status) == kUnreachable)
+  if (status == kCannotDropRoot) GTEST_SKIP() << "cannot run without root";
+  if (status == kUnreachable)
     GTEST_SKIP() << "the file cannot be reached without root under " << dir_.path().toStdString();
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+  EXPECT_EQ(status, 0) << "the save failed";
   EXPECT_EQ(Read(target), kExample);
 }
 

@@ -24,14 +24,14 @@ const std::string kOscillator =
 class BatchFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.path().empty());
+    ASSERT_FALSE(folder_.Path().empty());
     WriteFile(folder_ / "osc.edf", kOscillator);
   }
 
   Outcome Batch(std::vector<std::string> arguments, std::function<void()> beforeStart = {},
                 const std::string& program = TORVIK_BATCH_PROGRAM) {
     arguments.insert(arguments.begin(), {"osc.edf", "--steps", "1000"});
-    return RunProgram({program, arguments, "", folder_.path(), std::move(beforeStart)});
+    return RunProgram({program, arguments, "", folder_.Path(), std::move(beforeStart)});
   }
 
   // As "nobody" (when root), so that folder permissions bind the program.
@@ -42,7 +42,7 @@ class BatchFaults : public ::testing::Test {
           DropRoot();
           if (limit) limit();
         },
-        ProgramForNobody(TORVIK_BATCH_PROGRAM, folder_.path()));
+        ProgramForNobody(TORVIK_BATCH_PROGRAM, folder_.Path()));
   }
 
   // The CSV of the run, written to a file of its own.
@@ -96,7 +96,7 @@ TEST_F(BatchFaults, SocketIsRefusedWithItsReason) {
 // The folder takes no temporary file, the file may be written: it is written in place,
 // and a write that cannot be whole leaves the old bytes.
 TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
-  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
     GTEST_SKIP() << why;
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
@@ -112,7 +112,7 @@ TEST_F(BatchFaults, InPlaceWriteOverTheSizeLimitKeepsTheOldFile) {
 TEST_F(BatchFaults, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
   SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
   if (!disk.ok()) GTEST_SKIP() << disk.why();
-  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
     GTEST_SKIP() << why;
   const auto locked = folder_ / "disk" / "locked";
   std::filesystem::create_directory(locked);
@@ -159,7 +159,7 @@ TEST_F(BatchFaults, FileSizeLimitIsAnErrorNotADeath) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write file \"out.bmp\". File too large\n");
   EXPECT_EQ(ReadFile(folder_ / "out.bmp"), "old bmp");
-  EXPECT_EQ(Names(folder_.path()), "osc.edf out.bmp");
+  EXPECT_EQ(Names(folder_.Path()), "osc.edf out.bmp");
 }
 
 struct ClashCase {
@@ -180,13 +180,13 @@ TEST_P(OutputClash, IsRefusedBeforeAnythingIsWritten) {
   WriteFile(folder_ / "old.csv", "old csv\n");
   ASSERT_EQ(::link((folder_ / "old.csv").c_str(), (folder_ / "hard.csv").c_str()), 0);
   std::filesystem::create_symlink("osc.edf", folder_ / "soft.edf");
-  const std::string before = Names(folder_.path());
+  const std::string before = Names(folder_.Path());
   const Outcome r = Batch(GetParam().arguments);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), GetParam().err);
   EXPECT_NE(r.err.find("Usage: torvik-batch"), std::string::npos);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Names(folder_.path()), before);
+  EXPECT_EQ(Names(folder_.Path()), before);
   EXPECT_EQ(ReadFile(folder_ / "old.csv"), "old csv\n");
   EXPECT_EQ(ReadFile(folder_ / "osc.edf"), kOscillator);
 }
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchFaults, RunningOutOfMemoryIsAMessage) {
   WriteFile(folder_ / "lines.edf", "DEQ V7.S DEF\r\n" + std::string(64 << 20, '\n'));
   for (const char* input : {"/dev/zero", "lines.edf"}) {
-    const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, {input}, "", folder_.path(), [] {
+    const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, {input}, "", folder_.Path(), [] {
                                     LimitAddressSpace(std::size_t{256} << 20);
                                   }});
     EXPECT_EQ(r.status, 1) << input;
@@ -266,13 +266,13 @@ TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
   WriteFile(folder_ / "hostile.edf", "DEQ V7.S DEF\r\n[section 1]\r\n0\r\n[section 2]\r\n" +
                                          hostile + "\r\n[section 3]\r\n0\r\n[end]\r\n");
   const Outcome coefficient =
-      RunProgram({TORVIK_BATCH_PROGRAM, {"hostile.edf"}, "", folder_.path(), {}});
+      RunProgram({TORVIK_BATCH_PROGRAM, {"hostile.edf"}, "", folder_.Path(), {}});
   EXPECT_EQ(coefficient.status, 1);
   EXPECT_EQ(coefficient.err,
             "'\\x1b[2J" + std::string(196, 'a') + "…' is not a valid floating point value\n");
 
   const Outcome name =
-      RunProgram({TORVIK_BATCH_PROGRAM, {"\x1b]0;x\x07.edf"}, "", folder_.path(), {}});
+      RunProgram({TORVIK_BATCH_PROGRAM, {"\x1b]0;x\x07.edf"}, "", folder_.Path(), {}});
   EXPECT_EQ(name.status, 1);
   EXPECT_EQ(name.err, "Cannot open file \"\\x1b]0;x\\x07.edf\". No such file or directory\n");
   // U+009B, the C1 control sequence introducer, in UTF-8.
@@ -281,7 +281,7 @@ TEST_F(BatchFaults, EchoedTextsAreCutAndEscaped) {
                                       "31m",
                                       "osc.edf"},
                                      "",
-                                     folder_.path(),
+                                     folder_.Path(),
                                      {}});
   EXPECT_EQ(option.status, 2);
   EXPECT_EQ(option.err.substr(0, option.err.find('\n')), "Unknown option \"--\\u009b31m\".");
@@ -303,11 +303,11 @@ class ByteFileNames : public BatchFaults, public ::testing::WithParamInterface<B
 TEST_P(ByteFileNames, ReachTheFileSystemUnchanged) {
   const ByteNameCase& c = GetParam();
   WriteFile(folder_ / "osc\xe9.edf", kOscillator);  // "oscé.edf" in Latin-1
-  const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, c.arguments, "", folder_.path(), {}});
+  const Outcome r = RunProgram({TORVIK_BATCH_PROGRAM, c.arguments, "", folder_.Path(), {}});
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
   std::filesystem::remove(folder_ / "osc.edf");
-  EXPECT_EQ(Names(folder_.path()), c.names);
+  EXPECT_EQ(Names(folder_.Path()), c.names);
 }
 
 INSTANTIATE_TEST_SUITE_P(

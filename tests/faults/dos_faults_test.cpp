@@ -22,13 +22,13 @@ const std::string kPrompts =
 
 class DosFaults : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
 
   // The dialogue with the driver of `driverFolder` (under the scratch folder), ended at once.
   Outcome Dos(const std::string& driverFolder, std::function<void()> beforeStart = {},
               const std::string& program = TORVIKDOS_PROGRAM) {
     return RunProgram(
-        {program, {}, kAnswers + driverFolder + "\n\n", folder_.path(), std::move(beforeStart)});
+        {program, {}, kAnswers + driverFolder + "\n\n", folder_.Path(), std::move(beforeStart)});
   }
 
   void ImageDriverIn(const std::filesystem::path& folder, const std::string& file = "curve.bmp") {
@@ -93,11 +93,11 @@ TEST_F(DosFaults, PictureThroughALinkToANewFileKeepsTheLink) {
 
 // The BGI line as before, and why on standard error, the name made safe to print.
 TEST_F(DosFaults, UnwritablePictureFolderIsToldWithItsReason) {
-  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
     GTEST_SKIP() << why;
   ImageDriverIn(folder_ / "driver", "\x1b[2J.bmp");
   ::chmod((folder_ / "driver").c_str(), 0555);
-  const Outcome r = Dos("driver", DropRoot, ProgramForNobody(TORVIKDOS_PROGRAM, folder_.path()));
+  const Outcome r = Dos("driver", DropRoot, ProgramForNobody(TORVIKDOS_PROGRAM, folder_.Path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kPrompts + kBgiError);
   EXPECT_EQ(r.err, "TorvikDos: cannot write driver/\\x1b[2J.bmp: Permission denied\n");
@@ -108,7 +108,7 @@ TEST_F(DosFaults, UnwritablePictureFolderIsToldWithItsReason) {
 TEST_F(DosFaults, DriverPathTooLongIsAGraphicsFailure) {
   std::string path;
   for (int k = 0; k < 128; ++k) path += "./";  // 256 characters naming the working folder
-  ImageDriverIn(folder_.path());
+  ImageDriverIn(folder_.Path());
   const Outcome r = Dos(path);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kPrompts + kBgiError);
@@ -130,7 +130,7 @@ class NotANumber : public DosFaults, public ::testing::WithParamInterface<Hostil
 // Not a number, at once: a word longer than 64 characters (cut, "1" and 70 zeros would
 // read as 1e63), and a piped line longer than the program holds.
 TEST_P(NotANumber, IsRuntimeError106) {
-  const Outcome r = RunProgram({TORVIKDOS_PROGRAM, {}, GetParam().input, folder_.path(), [] {
+  const Outcome r = RunProgram({TORVIKDOS_PROGRAM, {}, GetParam().input, folder_.Path(), [] {
                                   LimitAddressSpace(std::size_t{256} << 20);
                                 }});
   EXPECT_EQ(r.status, 106);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 // instead of growing until memory runs out.
 TEST_F(DosFaults, EndlessPipedInputIsRefusedAtOnce) {
   const Outcome r = RunProgram(
-      {"/bin/sh", {"-c", "cat /dev/zero | \"$0\"", TORVIKDOS_PROGRAM}, "", folder_.path(), [] {
+      {"/bin/sh", {"-c", "cat /dev/zero | \"$0\"", TORVIKDOS_PROGRAM}, "", folder_.Path(), [] {
          LimitAddressSpace(std::size_t{256} << 20);
        }});
   EXPECT_EQ(r.status, 106);

@@ -29,80 +29,13 @@ constexpr uid_t kNobody = 65534;
 }  // namespace
 
 Outcome RunProgram(const Launch& launch) {
-  int in[2];
-  int out[2];
-  int err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-    return {};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) ::_exit(126);
-    ::setenv("LC_ALL", "C", 1);
-    ::signal(SIGPIPE, SIG_DFL);
-    if (launch.beforeStart) launch.beforeStart();
-    std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
-    for (const std::string& argument : launch.arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(launch.program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  Outcome outcome;
-  std::string_view input = launch.input;
-  int inFd = in[1];
-  if (input.empty()) {
-    ::close(inFd);
-    inFd = -1;
-  } else {
-    ::fcntl(inFd, F_SETFL, O_NONBLOCK);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-  int outFd = out[0];
-  int errFd = err[0];
-  ::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
-  while (outFd >= 0 || errFd >= 0) {
-    pollfd watched[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0 || ::poll(watched, 3, static_cast<int>(left)) == 0) {
-      ::kill(child, SIGKILL);
-      break;
-    }
-    char buffer[65536];
-    for (int k = 0; k < 2; ++k) {
-      int& fd = k == 0 ? outFd : errFd;
-      if (fd < 0 || watched[k].revents == 0) continue;
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (k == 0 ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        ::close(fd);
-        fd = -1;
-      }
-    }
-    if (inFd >= 0 && watched[2].revents != 0) {
-      const ssize_t written = ::write(inFd, input.data(), input.size());
-      if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
-      if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) {
-        ::close(inFd);
-        inFd = -1;
-      }
-    }
-  }
-  for (const int fd : {inFd, outFd, errFd})
-    if (fd >= 0) ::close(fd);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
+  test::Launch child;
+  child.arguments = launch.arguments;
+  child.folder = launch.folder;
+  child.environment = {{"LC_ALL", "C"}};
+  child.beforeStart = launch.beforeStart;
+  child.timeLimitMs = kTimeoutMs;
+  return test::RunToEnd(launch.program, child, launch.input);
 }
 
 void LimitFileSize(std::size_t bytes) {
@@ -157,23 +90,6 @@ std::string ProgramForNobody(const std::string& program, const std::filesystem::
   std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(copy, std::filesystem::perms(0755));
   return copy.string();
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string name = (std::filesystem::temp_directory_path() / "torvik-faults-XXXXXX").string();
-  if (::mkdtemp(name.data()) != nullptr) {
-    path_ = name;
-    ::chmod(name.c_str(), 0755);
-  }
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  // Folders made read-only by a test must be writable again to be emptied.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-    if (entry.is_directory(ignored)) ::chmod(entry.path().c_str(), 0755);
-  std::filesystem::remove_all(path_, ignored);
 }
 
 SmallDisk::SmallDisk(const std::filesystem::path& mountPoint, const std::string& options)

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "scratch_folder.h"
+
 namespace torvik::faults {
 
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal that ended the program
-  std::string out;
-  std::string err;
-};
+// The exit status, or 128 + the signal that ended the program; what it wrote.
+using torvik::test::Outcome;
 
 struct Launch {
   std::string program;
@@ -25,7 +25,8 @@ struct Launch {
   std::function<void()> beforeStart;  // runs in the child, just before the program starts
 };
 
-// Runs the program to its end, with LC_ALL=C; gives up (and kills it) after 60 s.
+// Runs the program to its end, with LC_ALL=C; gives up (and kills it) after 60 s, with the
+// status -1.
 Outcome RunProgram(const Launch& launch);
 
 // In the child: limits of the program to be started.
@@ -43,21 +44,7 @@ std::string WhyNobodyCannotEnter(const std::filesystem::path& folder);
 // `folder` (a clone or a build in a folder closed to others is out of that user's reach).
 std::string ProgramForNobody(const std::string& program, const std::filesystem::path& folder);
 
-// A fresh folder under the temporary directory that every user may enter, removed with all
-// it holds.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using torvik::test::ScratchFolder;
 
 // A tmpfs of a few blocks mounted on a folder (root only). `ok()` false, with `why()`, when
 // the machine does not allow it.

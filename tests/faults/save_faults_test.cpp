@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
@@ -49,16 +48,16 @@ std::string SaveError(const EquationTable::Lists& lists, const std::filesystem::
 // Runs `body` in a child process (limits and users changed there stay there); true when it
 // returned true.
 bool InChild(const std::function<bool()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body() ? 0 : 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  test::Launch launch;
+  launch.streams = test::Launch::Streams::kPipes;
+  launch.timeLimitMs = 60000;
+  test::ChildProcess child([&body] { return body() ? 0 : 1; }, launch);
+  return child.WaitForExit() == 0;
 }
 
 class SaveFaults : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
   ScratchFolder folder_;
 };
 
@@ -95,7 +94,7 @@ TEST_F(SaveFaults, SocketIsRefusedWithItsReason) {
 }
 
 TEST_F(SaveFaults, InPlaceSaveOverTheSizeLimitKeepsTheOldFile) {
-  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
     GTEST_SKIP() << why;
   const auto locked = folder_ / "locked";
   std::filesystem::create_directory(locked);
@@ -117,7 +116,7 @@ TEST_F(SaveFaults, InPlaceSaveOverTheSizeLimitKeepsTheOldFile) {
 TEST_F(SaveFaults, InPlaceSaveOnAFullDiskKeepsTheOldFile) {
   SmallDisk disk(folder_ / "disk", "size=64k,mode=0755");
   if (!disk.ok()) GTEST_SKIP() << disk.why();
-  if (const std::string why = WhyNobodyCannotEnter(folder_.path()); !why.empty())
+  if (const std::string why = WhyNobodyCannotEnter(folder_.Path()); !why.empty())
     GTEST_SKIP() << why;
   const auto locked = folder_ / "disk" / "locked";
   std::filesystem::create_directory(locked);

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "child_process.h"
 
 namespace torvik::faults {
 namespace {
@@ -24,22 +24,17 @@ unsigned long long IgnoredSignals(pid_t pid) {
 }
 
 TEST(WindowFaults, IgnoresTheFileSizeSignal) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::execl(TORVIK_PROGRAM, TORVIK_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ASSERT_GT(child, 0);
+  test::Launch launch;
+  launch.streams = test::Launch::Streams::kPipes;
+  launch.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  const test::ChildProcess program(TORVIK_PROGRAM, launch);  // killed when it goes
   const unsigned long long bit = 1ULL << (SIGXFSZ - 1);
   bool ignored = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!ignored && std::chrono::steady_clock::now() < deadline) {
-    ignored = (IgnoredSignals(child) & bit) != 0;
+    ignored = (IgnoredSignals(program.Pid()) & bit) != 0;
     if (!ignored) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
   EXPECT_TRUE(ignored);
 }
 

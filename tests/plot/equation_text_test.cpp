@@ -2,9 +2,9 @@
 
 #include "case_name.h"
 #include "engine/errors.h"
+#include "engine_fakes.h"
 #include "expect_throw_msg.h"
 #include "plot/export.h"
-#include "tests/engine/engine_fakes.h"
 #include "tests/plot/qt_printers.h"
 
 namespace torvik::plot {

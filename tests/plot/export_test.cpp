@@ -11,10 +11,10 @@
 
 #include "case_name.h"
 #include "engine/errors.h"
+#include "engine_fakes.h"
 #include "expect_throw_msg.h"
 #include "plot/export.h"
 #include "plot/plot.h"
-#include "tests/engine/engine_fakes.h"
 #include "tests/plot/image_compare.h"
 #include "tests/plot/qt_printers.h"
 

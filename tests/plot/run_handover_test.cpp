@@ -1,11 +1,11 @@
-// The engine's hand-over at the end of a run, wired to the real renderer as the window
-// wires it: PaintGrid, PaintCurve from the result's ColumnPeak and YRange, the labels.
+// The engine's hand-over at the end of a run, wired to the real renderer as the window and
+// torvik-batch wire it: RenderRun, grid, curve and labels from the result.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "plot/plot.h"
-#include "tests/engine/engine_fakes.h"
+#include "engine_fakes.h"
+#include "plot/run_rendering.h"
 
 namespace torvik::plot {
 namespace {
@@ -14,9 +14,7 @@ class RunHandOver : public ::testing::Test {
  protected:
   RunHandOver() : integrator_(rows_, host_) {
     host_.onHandOver = [this](const RunResult& result) {
-      PaintGrid(picture_, result.mode == DisplayMode::Redraw);
-      PaintCurve(picture_, result.ColumnPeak, result.YRange);
-      labels_ = YLabelCaptions(result.YRange, ',');
+      labels_ = RenderRun(picture_, result, ',');
     };
   }
 
@@ -31,7 +29,7 @@ class RunHandOver : public ::testing::Test {
   torvik::testing::FakeHost host_;
   Integrator integrator_;
   Picture picture_;
-  std::array<std::string, 11> labels_{};
+  YLabels labels_{};
 };
 
 // y = 1 throughout: the steps' columns hold the full range (row 0); the columns between

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace torvikdos::testing {
+namespace torvik::test {
 
 namespace {
 
@@ -29,12 +29,23 @@ void ApplyEnvironment(const Launch& launch) {
   }
 }
 
-[[noreturn]] void StartProgram(const std::string& program, const Launch& launch) {
+// In the child: the launch's environment, signals and folder, then `run`.
+[[noreturn]] void Start(const Launch& launch, const std::function<void()>& run) {
   ApplyEnvironment(launch);
+  // What the test ignores (a broken pipe) is not inherited by what it starts.
+  ::signal(SIGPIPE, SIG_DFL);
   for (const int signalNumber : launch.ignoredSignals) ::signal(signalNumber, SIG_IGN);
   if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) ::_exit(126);
-  ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  if (launch.beforeStart) launch.beforeStart();
+  run();
   ::_exit(127);
+}
+
+void Exec(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
 }
 
 int Milliseconds(std::chrono::steady_clock::time_point deadline) {
@@ -45,7 +56,17 @@ int Milliseconds(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
+ChildProcess::ChildProcess(const std::string& program, const Launch& launch)
+    : timeLimitMs_(launch.timeLimitMs) {
+  if (!Fork(launch)) Start(launch, [&] { Exec(program, launch.arguments); });
+}
+
+ChildProcess::ChildProcess(const std::function<int()>& body, const Launch& launch)
+    : timeLimitMs_(launch.timeLimitMs) {
+  if (!Fork(launch)) Start(launch, [&] { ::_exit(body()); });
+}
+
+bool ChildProcess::Fork(const Launch& launch) {
   if (launch.streams == Launch::Streams::kTerminal) {
     int master = -1;
     if (::openpty(&master, &terminal_, nullptr, nullptr, nullptr) != 0) {
@@ -65,35 +86,36 @@ ChildProcess::ChildProcess(const std::string& program, const Launch& launch) {
       }
       for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal_, fd);
       if (terminal_ > 2) ::close(terminal_);
-      StartProgram(program, launch);
+      return false;
     }
     input_ = master;
     outputFd_ = master;
-  } else {
-    int in[2];
-    int out[2];
-    int err[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
-      throw std::runtime_error("pipe failed");
-    }
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-      if (launch.inputClosed) ::close(0);
-      StartProgram(program, launch);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    input_ = in[1];
-    outputFd_ = out[0];
-    errorsFd_ = err[0];
-    ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not kill the test
+    return true;
   }
+  int in[2];
+  int out[2];
+  int err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (launch.inputClosed) ::close(0);
+    return false;
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  input_ = in[1];
+  outputFd_ = out[0];
+  errorsFd_ = err[0];
+  ::signal(SIGPIPE, SIG_IGN);  // a child that ended early must not kill the test
+  return true;
 }
 
 ChildProcess::~ChildProcess() {
@@ -124,8 +146,16 @@ void ChildProcess::CloseInput() {
   }
 }
 
+void ChildProcess::SendAndClose(std::string bytes) {
+  if (input_ < 0 || input_ == outputFd_) return;
+  ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+  unsent_ = std::move(bytes);
+  closeWhenSent_ = true;
+  if (unsent_.empty()) CloseInput();
+}
+
 bool ChildProcess::Collect(int timeoutMs) {
-  pollfd watched[2];
+  pollfd watched[3];
   std::string* sinks[2];
   int* fds[2];
   int count = 0;
@@ -135,8 +165,18 @@ bool ChildProcess::Collect(int timeoutMs) {
     sinks[count] = sink;
     fds[count++] = fd;
   }
-  if (count == 0 || ::poll(watched, count, timeoutMs) <= 0) return false;
+  const bool sending = closeWhenSent_ && input_ >= 0;
+  if (sending) watched[count] = {input_, POLLOUT, 0};
+  const int polled = count + (sending ? 1 : 0);
+  if (polled == 0 || ::poll(watched, static_cast<nfds_t>(polled), timeoutMs) <= 0) return false;
   bool progress = false;
+  if (sending && watched[count].revents != 0) {
+    const ssize_t written = ::write(input_, unsent_.data(), unsent_.size());
+    if (written > 0) unsent_.erase(0, static_cast<std::size_t>(written));
+    // Sent, or refused for good (the child closed its end).
+    if (unsent_.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) CloseInput();
+    progress = true;
+  }
   for (int i = 0; i < count; ++i) {
     if ((watched[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     char buffer[4096];
@@ -155,7 +195,7 @@ bool ChildProcess::Collect(int timeoutMs) {
 }
 
 bool ChildProcess::WaitForOutput(std::string_view text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs_);
   while (output_.find(text) == std::string::npos) {
     const int left = Milliseconds(deadline);
     if (left == 0 || (outputFd_ < 0 && errorsFd_ < 0)) return false;
@@ -165,7 +205,7 @@ bool ChildProcess::WaitForOutput(std::string_view text) {
 }
 
 int ChildProcess::WaitForExit() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs_);
   while (!status_) {
     int raw = 0;
     if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
@@ -186,7 +226,7 @@ void ChildProcess::Signal(int signalNumber) {
 }
 
 bool ChildProcess::WaitForStop() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs_);
   for (;;) {
     int raw = 0;
     const pid_t changed = ::waitpid(pid_, &raw, WNOHANG | WUNTRACED);
@@ -207,9 +247,20 @@ termios ChildProcess::TerminalSettings() const {
   return settings;
 }
 
+Outcome RunToEnd(const std::string& program, Launch launch, std::string input) {
+  launch.streams = Launch::Streams::kPipes;
+  ChildProcess child(program, launch);
+  child.SendAndClose(std::move(input));
+  Outcome outcome;
+  outcome.status = child.WaitForExit();
+  outcome.out = child.Output();
+  outcome.err = child.Errors();
+  return outcome;
+}
+
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-}  // namespace torvikdos::testing
+}  // namespace torvik::test

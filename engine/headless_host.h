@@ -1,36 +1,23 @@
 #pragma once
-// Stand-ins for the equation table and the main window, so the engine runs without a
-// toolkit. The host records what the engine asks of it and can act during a yield.
+// The engine's host without a window, the one that torvik-batch, the benchmarks and the
+// engine's tests use: the controls' values are plain fields with the window's defaults, and
+// what a window would show is kept (messages, status texts, progress, the result handed
+// over) and passed to a callback where one is set.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/integrator.h"
+#include "engine/method.h"
 
-namespace torvik::testing {
+namespace torvik {
 
-// (order, coefficient, initial condition) texts, one per row.
-using Row = std::tuple<std::string, std::string, std::string>;
-
-class FakeRows : public EquationRows {
- public:
-  FakeRows() = default;
-  FakeRows(std::initializer_list<Row> rows) : rows_(rows) {}
-
-  int RowCount() const override { return static_cast<int>(rows_.size()); }
-  std::string_view OrderText(int row) const override { return std::get<0>(rows_.at(row)); }
-  std::string_view CoefficientText(int row) const override { return std::get<1>(rows_.at(row)); }
-  std::string_view InitialText(int row) const override { return std::get<2>(rows_.at(row)); }
-
-  std::vector<Row> rows_;
-};
-
-struct FakeHost : RunHost {
+struct HeadlessHost : RunHost {
   std::string StepText() const override { return step; }
   void SetStepText(std::string_view text) override { step = text; }
   std::string StepCountText() const override { return stepCount; }
@@ -40,7 +27,10 @@ struct FakeHost : RunHost {
   std::optional<Method> SelectedMethod() const override { return MethodFromIndex(method); }
   char DecimalSeparator() const override { return separator; }
   int PictureWidth() const override { return width; }
-  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void ShowMessage(std::string_view text) override {
+    messages.emplace_back(text);
+    if (onMessage) onMessage(text);
+  }
   void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
   void ProcessEvents() override {
     ++yields;
@@ -57,18 +47,21 @@ struct FakeHost : RunHost {
     if (onHandOver) onHandOver(result);
   }
 
-  std::string step = "0,0001";
-  std::string stepCount = "100000";
-  bool autoReset = true;
-  int displayMode = 0;
-  int method = 0;
-  char separator = ',';
-  int width = 494;
-  bool closing = false;
+  // The controls.
+  std::string step = "0,0001";       // Edit1
+  std::string stepCount = "100000";  // Edit2
+  bool autoReset = true;             // CheckBox1
+  int displayMode = 0;               // ComboBox1's index: 0 Redraw
+  int method = 0;                    // ComboBox2's index, as MethodFromIndex reads it
+  char separator = ',';              // the locale's decimal separator
+  int width = 494;                   // PaintBox1's
+  bool closing = false;              // StopRequested
   bool recordPhase = false;
-  std::function<void()> onYield;
-  std::function<void(const RunResult&)> onHandOver;
+  std::function<void()> onYield;                     // at every yield
+  std::function<void(std::string_view)> onMessage;   // at every own message box
+  std::function<void(const RunResult&)> onHandOver;  // at the end of a finished run
 
+  // What the window would have shown.
   int yields = 0;
   std::vector<std::string> messages;
   std::vector<std::string> statuses;
@@ -77,4 +70,4 @@ struct FakeHost : RunHost {
   RunResult handedOver;
 };
 
-}  // namespace torvik::testing
+}  // namespace torvik
