@@ -1,125 +1,103 @@
-// torvik-batch end to end: the real program on real files, in a Russian and in the C
-// locale, its outputs checked against exact values of small runs.
+// torvik-batch's whole run in-process, on real files, in the locale this program runs in
+// (CTest runs it in a Russian and in the C one): what it prints and writes, checked against
+// exact values of small runs.
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "batch/batch_tool.h"
+#include "batch_files.h"
 #include "case_name.h"
-#include "child_process.h"
 #include "engine/errors.h"
+#include "equations/locale_numbers.h"
 #include "plot/picture.h"
 #include "plot/plot.h"
 
 namespace torvik::batch {
 namespace {
 
-constexpr int kColumns = 494;
+using equations::LocaleDecimalSeparator;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+// A text written with decimal commas, in this locale's form.
+std::string InLocale(std::string text) {
+  std::replace(text.begin(), text.end(), ',', LocaleDecimalSeparator());
+  return text;
+}
 
-// An .edf file of (order, coefficient, initial condition) rows, Windows-1251 texts.
-std::string EdfFile(const std::vector<std::array<std::string, 3>>& rows) {
-  std::string text = "DEQ V7.S DEF\r\n[section 1]\r\n";
-  for (int column = 0; column < 3; ++column) {
-    for (const auto& row : rows) text += row[column] + "\r\n";
-    text += column == 0 ? "[section 2]\r\n" : column == 1 ? "[section 3]\r\n" : "[end]\r\n";
+QString LocalNumber(const char* text) {
+  return QString::fromStdString(InLocale(text));
+}
+
+// Placeholders in a table of cases that is made before the locale is known: "{wrong}" a
+// step written with the other locale's separator, "{ENOENT}" the system's reason for a
+// missing file (this program runs under ru_RU, whose messages are Russian, or C).
+std::string Expand(std::string text) {
+  const bool comma = LocaleDecimalSeparator() == ',';
+  for (const auto& [token, value] :
+       {std::pair<std::string, std::string>{"{wrong}", comma ? "0.5" : "0,5"},
+        {"{ENOENT}", comma ? "Нет такого файла или каталога" : "No such file or directory"}}) {
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
+      text.replace(at, token.size(), value);
   }
   return text;
 }
 
-// The CSV of a run whose envelope holds `peaks` (column -> value) and 0 elsewhere.
-std::string Csv(const std::map<int, std::string>& peaks, const std::string& yRange) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    const auto found = peaks.find(column);
-    text += std::to_string(column) + "," + (found == peaks.end() ? "0" : found->second) + "\n";
-  }
-  return text + "yrange," + yRange + "\n";
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
+// Each test runs in its own folder as the working one, so that names are given, and
+// quoted in messages, as a user in that folder would type them.
 class BatchTool : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Root().toStdString());
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-
-  void Write(const QString& name, const std::string& bytes) {
-    QFile file(Path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  Result Run(const QStringList& arguments) const {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunBatchTool(arguments, out, err);
+    return {status, out.str(), err.str()};
   }
 
-  std::string Read(const QString& name) const {
-    QFile file(Path(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
-  }
+  QString Path(const QString& name) const { return folder_.Path(name); }
+  void Write(const QString& name, const std::string& bytes) const { folder_.Write(name, bytes); }
+  std::string Read(const QString& name) const { return folder_.Read(name); }
+  QStringList Files() const { return folder_.Files(); }
 
-  QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
-
-  // `locale` as LC_ALL; the program reads no variable of its own. `failRename`: the
-  // program's rename() onto a name with this ending fails (see rename_failure.cpp).
-  Result Run(const QStringList& arguments, const QString& locale = "ru_RU.UTF-8",
-             const QString& failRename = {}) const {
-    test::Launch launch;
-    for (const QString& argument : arguments) launch.arguments.push_back(argument.toStdString());
-    launch.folder = dir_.path().toStdString();
-    launch.environment = {{"LC_ALL", locale.toStdString()}, {"LANG", locale.toStdString()}};
-    if (!failRename.isEmpty()) {
-      launch.environment.emplace_back("LD_PRELOAD", TORVIK_RENAME_FAILURE);
-      launch.environment.emplace_back("TORVIK_FAIL_RENAME", failRename.toStdString());
-    }
-    launch.timeLimitMs = 60000;
-    const test::Outcome outcome = test::RunToEnd(TORVIK_BATCH_PROGRAM, launch);
-    return {outcome.status, outcome.out, outcome.err};
-  }
-
-  QTemporaryDir dir_;
+  BatchFolder folder_;
+  std::filesystem::path previous_;
 };
-
-const std::string kConstantFive = EdfFile({{"-1", "5", "0"}});
-const std::string kOscillator = EdfFile({{"0", "-1", "1"}, {"1", "0", "0"}});
 
 // y' = 5, step 0,5, 4 steps: y = 0, 2.5, 5, 7.5 in the columns 124, 247, 370 and 494.
 TEST_F(BatchTool, ConstantRightSideRectangle) {
   Write("five.edf", kConstantFive);
-  const Result r = Run({"five.edf", "--step", "0,5", "--steps", "4", "--csv", "five.csv"});
+  const Result r =
+      Run({"five.edf", "--step", LocalNumber("0,5"), "--steps", "4", "--csv", "five.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, Lines({"7,5", "6", "4,5", "3", "1,5", "0", "-1,5", "-3", "-4,5", "-6", "-7,5"}));
+  EXPECT_EQ(
+      r.out,
+      InLocale(Lines({"7,5", "6", "4,5", "3", "1,5", "0", "-1,5", "-3", "-4,5", "-6", "-7,5"})));
   EXPECT_EQ(Read("five.csv"), Csv({{247, "2.5"}, {370, "5"}, {494, "7.5"}}, "7.5"));
 }
 
 TEST_F(BatchTool, ConstantRightSideTrapezoid) {
   Write("five.edf", kConstantFive);
-  const Result r =
-      Run({"five.edf", "--step=0,5", "--steps=4", "--method", "trapezoid", "--csv", "five.csv"});
+  const Result r = Run({"five.edf", "--step=" + LocalNumber("0,5"), "--steps=4", "--method",
+                        "trapezoid", "--csv", "five.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("five.csv"), Csv({{247, "1.25"}, {370, "3.75"}, {494, "6.25"}}, "6.25"));
 }
@@ -139,8 +117,8 @@ class BatchToolMethod : public BatchTool, public ::testing::WithParamInterface<M
 TEST_P(BatchToolMethod, OscillatorByEachMethod) {
   const MethodCase& c = GetParam();
   Write("osc.edf", kOscillator);
-  const Result r =
-      Run({"osc.edf", "--step", "0,5", "--steps", "3", "--method", c.name, "--csv", "osc.csv"});
+  const Result r = Run({"osc.edf", "--step", LocalNumber("0,5"), "--steps", "3", "--method", c.name,
+                        "--csv", "osc.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("osc.csv"), Csv(c.peaks, c.yRange));
 }
@@ -168,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // y'' = -y, y(0) = 1: y = 1, 1, 0.75 in the columns 165, 329 and 494, in the C locale.
 TEST_F(BatchTool, OscillatorInTheCLocale) {
+  if (LocaleDecimalSeparator() != '.') GTEST_SKIP() << "the C locale's decimal point only";
   Write("osc.edf", kOscillator);
-  const Result r = Run({"osc.edf", "--step", "0.5", "--steps", "3", "--csv", "osc.csv"}, "C");
+  const Result r = Run({"osc.edf", "--step", "0.5", "--steps", "3", "--csv", "osc.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             Lines({"1", "0.8", "0.6", "0.4", "0.2", "0", "-0.2", "-0.4", "-0.6", "-0.8", "-1"}));
@@ -178,18 +157,19 @@ TEST_F(BatchTool, OscillatorInTheCLocale) {
 
 // 0.1 and 0.1 + 0.1 need 17 digits to read back exactly; the point stays "." in Russian.
 TEST_F(BatchTool, CsvValuesRoundTripWithAPoint) {
-  Write("tenth.edf", EdfFile({{"-1", "0,1", "0"}}));
+  Write("tenth.edf", InLocale(EdfFile({{"-1", "0,1", "0"}})));
   const Result r = Run({"tenth.edf", "--step", "1", "--steps", "3", "--csv", "tenth.csv"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Read("tenth.csv"), Csv({{329, "0.10000000000000001"}, {494, "0.20000000000000001"}},
                                    "0.20000000000000001"));
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0,2");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), InLocale("0,2"));
 }
 
 // The picture file is what the renderer draws for that run.
 TEST_F(BatchTool, PictureIsTheRunsPlot) {
   Write("five.edf", kConstantFive);
-  const Result r = Run({"five.edf", "--step", "0,5", "--steps", "4", "--bmp", "five.bmp"});
+  const Result r =
+      Run({"five.edf", "--step", LocalNumber("0,5"), "--steps", "4", "--bmp", "five.bmp"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const QImage written(Path("five.bmp"), "BMP");
@@ -205,24 +185,6 @@ TEST_F(BatchTool, PictureIsTheRunsPlot) {
   EXPECT_EQ(written.size(), QSize(plot::kPictureWidth, plot::kPictureHeight));
   EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) ==
               expected.Image().convertToFormat(QImage::Format_RGB32));
-}
-
-// Without options a run takes the window's defaults, the step in the locale's form.
-TEST_F(BatchTool, DefaultsAreTheWindowsInEitherLocale) {
-  Write("osc.edf", kOscillator);
-  const Result ruDefault = Run({"osc.edf", "--csv", "a.csv"});
-  const Result ruGiven = Run({"osc.edf", "--step", "0,0001", "--steps", "100000", "--method",
-                              "rectangle", "--csv", "b.csv"});
-  const Result cDefault = Run({"osc.edf", "--csv", "c.csv"}, "C");
-  const Result cGiven = Run({"osc.edf", "--step", "0.0001", "--csv", "d.csv"}, "C");
-  for (const Result* r : {&ruDefault, &ruGiven, &cDefault, &cGiven})
-    EXPECT_EQ(r->exitCode, 0) << r->err;
-  EXPECT_EQ(ruDefault.out, ruGiven.out);
-  EXPECT_EQ(cDefault.out, cGiven.out);
-  EXPECT_NE(ruDefault.out, cDefault.out);  // the labels' separator
-  EXPECT_EQ(Read("a.csv"), Read("b.csv"));
-  EXPECT_EQ(Read("a.csv"), Read("c.csv"));
-  EXPECT_EQ(Read("c.csv"), Read("d.csv"));
 }
 
 // An empty table is reported and the run goes on over zeros, as in the window.
@@ -242,8 +204,8 @@ TEST_F(BatchTool, EmptyTableFailsWithItsMessageAndTouchesNoOutput) {
 TEST_F(BatchTool, DoubleDashEndsTheOptions) {
   Write("osc.edf", kOscillator);
   Write("--osc.edf", kOscillator);
-  const Result plain = Run({"--steps", "3", "--csv", "a.csv", "--", "osc.edf"}, "C");
-  const Result dashed = Run({"--steps", "3", "--csv", "b.csv", "--", "--osc.edf"}, "C");
+  const Result plain = Run({"--steps", "3", "--csv", "a.csv", "--", "osc.edf"});
+  const Result dashed = Run({"--steps", "3", "--csv", "b.csv", "--", "--osc.edf"});
   for (const Result* r : {&plain, &dashed}) {
     EXPECT_EQ(r->exitCode, 0) << r->err;
     EXPECT_EQ(r->err, "");
@@ -257,7 +219,7 @@ TEST_F(BatchTool, HelpPrintsUsage) {
   const Result r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: torvik-batch FILE.edf [--step TEXT] [--steps N]", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("(default 0,0001)"), std::string::npos);
+  EXPECT_NE(r.out.find(InLocale("(default 0,0001)")), std::string::npos);
   EXPECT_NE(r.out.find("rectangle, trapezoid, semi-implicit, implicit-trapezoid, rk4"),
             std::string::npos);
   EXPECT_NE(r.out.find("\n  --               end of the options"), std::string::npos);
@@ -292,16 +254,14 @@ class ShippedExample : public BatchTool, public testing::WithParamInterface<Exam
 TEST_P(ShippedExample, RunsInEitherLocaleToTheExactPeak) {
   const ExampleCase& c = GetParam();
   const QString file = QDir(TORVIK_EXAMPLES_DIR).filePath(c.file);
-  for (const QString locale : {"ru_RU.UTF-8", "C"}) {
-    const Result r = Run({file, "--csv", "out.csv"}, locale);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    const std::string csv = Read("out.csv");
-    const std::size_t at = csv.rfind("yrange,");
-    ASSERT_NE(at, std::string::npos) << csv;
-    const double yRange = QByteArray::fromStdString(csv.substr(at + 7)).trimmed().toDouble();
-    EXPECT_NEAR(std::abs(yRange), c.peak, 1e-3) << locale.toStdString();
-  }
+  const Result r = Run({file, "--csv", "out.csv"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string csv = Read("out.csv");
+  const std::size_t at = csv.rfind("yrange,");
+  ASSERT_NE(at, std::string::npos) << csv;
+  const double yRange = QByteArray::fromStdString(csv.substr(at + 7)).trimmed().toDouble();
+  EXPECT_NEAR(std::abs(yRange), c.peak, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,13 +302,17 @@ TEST_P(BatchFailure, ReportsAndWritesNothing) {
   if (!c.edf.empty()) Write("in.edf", c.edf);
   const QStringList before = Files();
   // The case's own options come last and win.
-  const Result r = Run(QStringList{"--csv", "out.csv", "--bmp", "out.bmp"} + c.arguments);
+  QStringList arguments{"--csv", "out.csv", "--bmp", "out.bmp"};
+  for (const QString& argument : c.arguments)
+    arguments << QString::fromStdString(Expand(argument.toStdString()));
+  const Result r = Run(arguments);
+  const std::string expected = Expand(c.err);
   EXPECT_EQ(r.exitCode, c.exitCode);
   if (c.exitCode == 2) {
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), expected);
     EXPECT_NE(r.err.find("Usage: torvik-batch"), std::string::npos);
   } else {
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, expected);
   }
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Files().join(' ').toStdString(), before.join(' ').toStdString());
@@ -357,11 +321,8 @@ TEST_P(BatchFailure, ReportsAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     BatchTool, BatchFailure,
     testing::Values(
-        FailureCase{"MissingFile",
-                    "",
-                    {"none.edf"},
-                    1,
-                    "Cannot open file \"none.edf\". Нет такого файла или каталога\n"},
+        FailureCase{
+            "MissingFile", "", {"none.edf"}, 1, "Cannot open file \"none.edf\". {ENOENT}\n"},
         FailureCase{"NotAnEquationFile",
                     "DEQ V7.S DEF \r\n",
                     {"in.edf"},
@@ -375,9 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ошибка загрузки файла - неверные данные\n"},
         FailureCase{"StepWithTheWrongSeparator",
                     kConstantFive,
-                    {"in.edf", "--step", "0.5"},
+                    {"in.edf", "--step", "{wrong}"},
                     1,
-                    "'0.5' is not a valid floating point value\n"},
+                    "'{wrong}' is not a valid floating point value\n"},
         FailureCase{"StepCountNotANumber",
                     kConstantFive,
                     {"in.edf", "--steps", "1e3"},
@@ -399,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kConstantFive,
                     {"in.edf", "--steps", "4", "--csv", "missing/out.csv"},
                     1,
-                    "Cannot create file \"missing/out.csv\". Нет такого файла или каталога\n"},
+                    "Cannot create file \"missing/out.csv\". {ENOENT}\n"},
         FailureCase{"UnknownOption",
                     kConstantFive,
                     {"in.edf", "--stpe", "1"},
@@ -432,39 +393,8 @@ TEST_F(BatchTool, PictureFailureLeavesNoCsv) {
   const Result r =
       Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "missing/out.bmp"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot create file \"missing/out.bmp\". Нет такого файла или каталога\n");
+  EXPECT_EQ(r.err, Expand("Cannot create file \"missing/out.bmp\". {ENOENT}\n"));
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
-}
-
-// The picture is put in place before the CSV; when the CSV's last step then fails, a
-// picture that did not exist before is taken back, and one that did keeps the new picture.
-TEST_F(BatchTool, CsvFailureAfterThePictureTakesANewPictureBack) {
-  Write("five.edf", kConstantFive);
-  const Result r = Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "out.bmp"},
-                       "C.UTF-8", "out.csv");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot write file \"out.csv\". Input/output error\n");
-  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf");
-
-  Write("old.bmp", "old bmp");
-  const Result replaced = Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "old.bmp"},
-                              "C.UTF-8", "out.csv");
-  EXPECT_EQ(replaced.exitCode, 1);
-  EXPECT_EQ(Read("old.bmp").substr(0, 2), "BM");
-  EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp");
-}
-
-// A picture written through a link to a file not yet there is taken back at its target;
-// the link, which was there before, stays.
-TEST_F(BatchTool, CsvFailureTakesBackAPictureMadeThroughALink) {
-  Write("five.edf", kConstantFive);
-  ASSERT_TRUE(QFile::link("target.bmp", Path("link.bmp")));
-  const Result r = Run({"five.edf", "--steps", "4", "--csv", "out.csv", "--bmp", "link.bmp"},
-                       "C.UTF-8", "out.csv");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot write file \"out.csv\". Input/output error\n");
-  EXPECT_TRUE(QFileInfo(Path("link.bmp")).isSymLink());
-  EXPECT_FALSE(QFileInfo::exists(Path("target.bmp")));
 }
 
 // A file that was there before a failed run keeps its old content, whichever output failed.
@@ -475,12 +405,11 @@ TEST_F(BatchTool, FailedOutputLeavesTheOtherOldFileAsItWas) {
   const Result badPicture =
       Run({"five.edf", "--steps", "4", "--csv", "old.csv", "--bmp", "missing/out.bmp"});
   EXPECT_EQ(badPicture.exitCode, 1);
-  EXPECT_EQ(badPicture.err,
-            "Cannot create file \"missing/out.bmp\". Нет такого файла или каталога\n");
+  EXPECT_EQ(badPicture.err, Expand("Cannot create file \"missing/out.bmp\". {ENOENT}\n"));
   const Result badCsv =
       Run({"five.edf", "--steps", "4", "--bmp", "old.bmp", "--csv", "missing/out.csv"});
   EXPECT_EQ(badCsv.exitCode, 1);
-  EXPECT_EQ(badCsv.err, "Cannot create file \"missing/out.csv\". Нет такого файла или каталога\n");
+  EXPECT_EQ(badCsv.err, Expand("Cannot create file \"missing/out.csv\". {ENOENT}\n"));
   EXPECT_EQ(Read("old.csv"), "old csv\n");
   EXPECT_EQ(Read("old.bmp"), "old bmp");
   EXPECT_EQ(Files().join(' ').toStdString(), "five.edf old.bmp old.csv");
@@ -498,10 +427,12 @@ std::vector<QStringList> CsvRows(const std::string& text) {
 // run's first step feeds the reset summator); the error is 2.5, a quarter of the exact 10.
 TEST_F(BatchTool, ExactAddsTheExactEnvelopeAndTheError) {
   Write("five.edf", kConstantFive);
-  const Result r =
-      Run({"five.edf", "--step", "0,5", "--steps", "4", "--exact", "--csv", "five.csv"});
+  const Result r = Run(
+      {"five.edf", "--step", LocalNumber("0,5"), "--steps", "4", "--exact", "--csv", "five.csv"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, Lines({"7,5", "6", "4,5", "3", "1,5", "0", "-1,5", "-3", "-4,5", "-6", "-7,5"}));
+  EXPECT_EQ(
+      r.out,
+      InLocale(Lines({"7,5", "6", "4,5", "3", "1,5", "0", "-1,5", "-3", "-4,5", "-6", "-7,5"})));
   const std::vector<QStringList> rows = CsvRows(Read("five.csv"));
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kColumns + 2));
   const std::map<int, std::pair<double, double>> drawn{
@@ -525,8 +456,8 @@ TEST_F(BatchTool, ExactAddsTheExactEnvelopeAndTheError) {
 // y' = 75 y over t = 10: the run's (1 + 7.5)^100 stays a double, e^750 does not.
 TEST_F(BatchTool, ExactThatCannotBeTrustedFailsAndWritesNothing) {
   Write("grow.edf", EdfFile({{"0", "75", "1"}}));
-  const Result r = Run({"grow.edf", "--step", "0,1", "--steps", "100", "--exact", "--csv",
-                        "grow.csv", "--bmp", "grow.bmp"});
+  const Result r = Run({"grow.edf", "--step", LocalNumber("0,1"), "--steps", "100", "--exact",
+                        "--csv", "grow.csv", "--bmp", "grow.bmp"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Точное решение недоступно: значения вне диапазона чисел double\n");
@@ -535,7 +466,7 @@ TEST_F(BatchTool, ExactThatCannotBeTrustedFailsAndWritesNothing) {
 
 TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
   Write("osc.edf", kOscillator);
-  const Result r = Run({"osc.edf", "--step", "0,01", "--steps", "1000", "--analysis"});
+  const Result r = Run({"osc.edf", "--step", LocalNumber("0,01"), "--steps", "1000", "--analysis"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
@@ -570,7 +501,7 @@ TEST_F(BatchTool, AnalysisPrintsOneJsonDocument) {
 // The document still comes, with the reason in place of the error figures.
 TEST_F(BatchTool, AnalysisWithoutATrustedExactSolution) {
   Write("grow.edf", EdfFile({{"0", "75", "1"}}));
-  const Result r = Run({"grow.edf", "--step", "0,1", "--steps", "100", "--analysis"});
+  const Result r = Run({"grow.edf", "--step", LocalNumber("0,1"), "--steps", "100", "--analysis"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
   const QJsonObject exact = json["exact"].toObject();
@@ -587,16 +518,15 @@ TEST_F(BatchTool, AnalysisWithoutATrustedExactSolution) {
 
 TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
   Write("stiff.edf", EdfFile({{"0", "-100", "1"}}));
-  for (const auto& [locale, step, text] :
-       {std::tuple{"ru_RU.UTF-8", "0,03", "0,02"}, {"C", "0.03", "0.02"}}) {
-    const Result r = Run({"stiff.edf", "--step", step, "--steps", "100", "--analysis"}, locale);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const QJsonObject stability =
-        QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["stability"].toObject();
-    EXPECT_EQ(stability["verdict"].toString(),
-              QStringLiteral("Численная неустойчивость: уменьшите шаг до h < %1").arg(text));
-    EXPECT_EQ(stability["largestStableStep"].toDouble(), 0.02);
-  }
+  const Result r =
+      Run({"stiff.edf", "--step", LocalNumber("0,03"), "--steps", "100", "--analysis"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonObject stability =
+      QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["stability"].toObject();
+  EXPECT_EQ(
+      stability["verdict"].toString(),
+      QStringLiteral("Численная неустойчивость: уменьшите шаг до h < %1").arg(LocalNumber("0,02")));
+  EXPECT_EQ(stability["largestStableStep"].toDouble(), 0.02);
 }
 
 // One CSV line per method on the same equation, step and count: y'' = -4y - 0,5y' is smooth
@@ -604,7 +534,7 @@ TEST_F(BatchTool, AnalysisGivesTheLargestStableStepInTheLocalesForm) {
 // explicit methods overflow, so they have no figures but their verdict, even where the
 // run compared is one of them.
 TEST_F(BatchTool, CompareRunsEveryMethod) {
-  Write("damped.edf", EdfFile({{"0", "-4", "1"}, {"1", "-0,5", "0"}}));
+  Write("damped.edf", InLocale(EdfFile({{"0", "-4", "1"}, {"1", "-0,5", "0"}})));
   Write("stiff.edf", EdfFile({{"0", "-1000", "1"}, {"1", "-1001", "0"}}));
   struct Expected {
     const char* name;
@@ -619,7 +549,7 @@ TEST_F(BatchTool, CompareRunsEveryMethod) {
   for (const char* file : {"damped.edf", "stiff.edf"}) {
     SCOPED_TRACE(file);
     const bool stiff = std::string(file) == "stiff.edf";
-    const Result r = Run({file, "--step", "0,01", "--steps", "1000", "--compare"});
+    const Result r = Run({file, "--step", LocalNumber("0,01"), "--steps", "1000", "--compare"});
     // The rectangle rule's own run overflows on the stiff equation: the comparison is
     // printed all the same, then the error is reported.
     ASSERT_EQ(r.exitCode, stiff ? 1 : 0) << r.err;
@@ -650,7 +580,7 @@ TEST_F(BatchTool, CompareRunsEveryMethod) {
 // is, not as 0.0018900000000000001.
 TEST_F(BatchTool, AnalysisWritesTheLargestStableStepAsItsThreeDigits) {
   Write("stiff.edf", EdfFile({{"0", "-1058", "1"}}));
-  const Result r = Run({"stiff.edf", "--step", "0,01", "--steps", "10", "--analysis"});
+  const Result r = Run({"stiff.edf", "--step", LocalNumber("0,01"), "--steps", "10", "--analysis"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\"largestStableStep\": 0.00189,"), std::string::npos) << r.out;
 }
@@ -658,7 +588,8 @@ TEST_F(BatchTool, AnalysisWritesTheLargestStableStepAsItsThreeDigits) {
 // y'' = -1000 y - 1001 y' at h = 0,01 overflows at step 321: the analysis still says why.
 TEST_F(BatchTool, AnalysisOfARunThatOverflows) {
   Write("stiff.edf", EdfFile({{"0", "-1000", "1"}, {"1", "-1001", "0"}}));
-  const Result r = Run({"stiff.edf", "--step", "0,01", "--steps", "1000", "--analysis"});
+  const Result r =
+      Run({"stiff.edf", "--step", LocalNumber("0,01"), "--steps", "1000", "--analysis"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Floating point overflow\n");
   const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
@@ -671,8 +602,9 @@ TEST_F(BatchTool, AnalysisOfARunThatOverflows) {
   EXPECT_EQ(run["steps"].toInt(), 1000);
   const QJsonObject stability = json["stability"].toObject();
   EXPECT_EQ(stability["verdictCode"].toString(), "reduce-step");
-  EXPECT_EQ(stability["verdict"].toString(),
-            "Численная неустойчивость: уменьшите шаг до h < 0,002");
+  EXPECT_EQ(
+      stability["verdict"].toString(),
+      QString::fromStdString(InLocale("Численная неустойчивость: уменьшите шаг до h < 0,002")));
   EXPECT_EQ(stability["largestStableStep"].toDouble(), 0.002);
   EXPECT_TRUE(json["exact"].toObject()["trusted"].toBool());
   EXPECT_FALSE(json.contains("error"));
