@@ -2,6 +2,8 @@
 // What the batch tool's tests feed it and expect of it: equation files, the CSV of a run,
 // label lines, a run's status and streams, and a scratch folder to hold the files.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -63,6 +65,7 @@ class BatchFolder {
 
   void Write(const QString& name, const std::string& bytes) const {
     folder_.Write(name.toStdString(), bytes);
+    ASSERT_TRUE(QFile::exists(Path(name))) << name.toStdString();
   }
 
   std::string Read(const QString& name) const {
