@@ -37,6 +37,11 @@ inline constexpr std::int64_t kSamplesPerColumn = 64;
 // Errors below this many units in the last place of the exact solution's largest
 // magnitude are rounding, and no order can be read from them.
 inline constexpr double kRoundingUlps = 1000;
+// Nor below what the run's own rounding accumulates: each step rounds every stored value by
+// up to half an ulp, and where the values change slowly those roundings lean one way and add
+// up rather than cancel, so n steps can leave n ulps of the largest magnitude; this many per
+// step.
+inline constexpr double kRoundingUlpsPerStep = 1;
 // A growth of the step map above this over the run is worth a word beside "stable".
 inline constexpr double kTransientGrowthNotice = 10;
 
@@ -92,9 +97,12 @@ enum class OrderStatus {
   ReplayOutOfDoubleRange,  // a replay left the double range
   UnstableStep,            // the step's verdict is ReduceStep or Grows
   ZeroError,               // one of the errors is exactly 0
-  RoundingLevel,           // both errors are below kRoundingUlps of the largest |y|
-  NoSteps,                 // a run of 0 or fewer steps
-  RunFailed,               // the run ended in a floating-point error
+  // Both errors are below the larger of kRoundingUlps and kRoundingUlpsPerStep per step of
+  // the replay at h/2 of the largest |y|, or below the exact solutions' own discrepancy.
+  RoundingLevel,
+  ErrorNotFalling,  // the error at h/2 is no smaller than at h
+  NoSteps,          // a run of 0 or fewer steps
+  RunFailed,        // the run ended in a floating-point error
 };
 
 // The measured order of the run: the largest |y_run - y_exact| over the evaluated steps of

@@ -150,7 +150,14 @@ MeasuredOrder MeasureOrder(const RunResult& run, const RunAnalysis& analysis,
   if (error == 0 || errorHalf == 0) return fail(OrderStatus::ZeroError);
   const double largest = analysis.exact.largest;
   const double ulp = std::nextafter(largest, HUGE_VAL) - largest;
-  if (std::max(error, errorHalf) < kRoundingUlps * ulp) return fail(OrderStatus::RoundingLevel);
+  // The replay at h/2 takes the most steps, so its rounding bounds both; and an error no
+  // larger than the reference's own measured uncertainty is not an error measured.
+  const double rounding =
+      std::max({kRoundingUlps * ulp, kRoundingUlpsPerStep * static_cast<double>(doubled) * ulp,
+                std::max(analysis.exact.discrepancy, exact.discrepancy) * largest});
+  if (std::max(error, errorHalf) < rounding) return fail(OrderStatus::RoundingLevel);
+  // A smaller step that does not shrink the error shows no order, whatever the log says.
+  if (errorHalf >= error) return fail(OrderStatus::ErrorNotFalling);
   result.order = std::log2(error / errorHalf);
   result.status = OrderStatus::Measured;
   return result;

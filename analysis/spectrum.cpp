@@ -27,31 +27,10 @@ constexpr double kBackwardError = 1e3 * std::numeric_limits<double>::epsilon();
 // matrices' rings, with room.
 constexpr double kRingPerturbation = 1e-8;
 constexpr double kRingPowerSums = 0.5;
-constexpr int kNormIterations = 40;
 constexpr std::int64_t kOneByOnePowers = 512;
 constexpr double kOneByOneBudget = 5e6;  // floating-point operations
 constexpr std::int64_t kMinimumPowers = 8;
 constexpr double kDecayed = 1e-6;
-
-// The 2-norm by power iteration on a'a, from a start that no column can be orthogonal to
-// by accident.
-double TwoNorm(const Eigen::MatrixXd& a) {
-  if (!a.allFinite()) return std::numeric_limits<double>::infinity();
-  const double frobenius = a.norm();
-  if (frobenius == 0) return 0;
-  const Eigen::MatrixXd b = a / frobenius;
-  Eigen::VectorXd x = Eigen::VectorXd::LinSpaced(b.cols(), 1, 2);
-  x.normalize();
-  double norm = (b * x).norm();
-  for (int i = 0; i < kNormIterations; ++i) {
-    x = b.transpose() * (b * x);
-    const double length = x.norm();
-    if (length == 0) break;
-    x /= length;
-    norm = std::max(norm, (b * x).norm());
-  }
-  return norm * frobenius;
-}
 
 struct Cluster {
   std::vector<std::complex<double>> members;
@@ -236,15 +215,23 @@ double PowerSpectralRadius(const Eigen::MatrixXd& a, std::int64_t iterations) {
   return std::exp(logGrowth / static_cast<double>(iterations - iterations / 2));
 }
 
-double LargestPowerNorm(const Eigen::MatrixXd& a, std::int64_t steps, bool decays) {
+double LargestFirstEntryGrowth(const Eigen::MatrixXd& a, const Eigen::VectorXd& start,
+                               std::int64_t steps, bool decays) {
   if (!a.allFinite()) return std::numeric_limits<double>::infinity();
   steps = std::max<std::int64_t>(steps, 1);
+  // What the first entry of a^k x shows of x's size: from `start` where there is one, else
+  // the worst x, the norm of a^k's first row.
+  const double size = start.norm();
+  const auto growth = [&](const Eigen::MatrixXd& power) {
+    return size > 0 ? std::fabs(power.row(0).dot(start)) / size : power.row(0).norm();
+  };
   // a^k one k at a time while k is small, where the peak of a decaying map lies; squaring
   // only beyond, for a map still growing. Once the powers have fallen far below their peak,
-  // what is left is rounding, which a defective map would only amplify.
+  // what is left is rounding, which a defective map would only amplify. The stop looks at
+  // the whole matrix: the first entry alone may pass near 0 on its way up.
   Eigen::MatrixXd power = a;
-  Eigen::MatrixXd peak = a;
   double largest = a.norm();
+  double peak = growth(a);
   std::int64_t k = 1;
   std::int64_t peakAt = 1;
   // A decaying map has its peak behind it once far past it or far below it.
@@ -262,25 +249,23 @@ double LargestPowerNorm(const Eigen::MatrixXd& a, std::int64_t steps, bool decay
     ++k;
     const double norm = power.norm();
     if (!std::isfinite(norm)) return std::numeric_limits<double>::infinity();
+    peak = std::max(peak, growth(power));
     if (norm > largest) {
       largest = norm;
-      peak = power;
       peakAt = k;
     }
-    if (decayed(norm)) return TwoNorm(peak);
+    if (decayed(norm)) return peak;
   }
   while (!decays && 2 * k <= steps) {
     power = (power * power).eval();
     k *= 2;
     const double norm = power.norm();
     if (!std::isfinite(norm)) return std::numeric_limits<double>::infinity();
-    if (norm > largest) {
-      largest = norm;
-      peak = power;
-    }
+    peak = std::max(peak, growth(power));
+    largest = std::max(largest, norm);
     if (decayed(norm)) break;
   }
-  return TwoNorm(peak);
+  return peak;
 }
 
 }  // namespace torvik::analysis

@@ -31,9 +31,11 @@ double LargestModulus(const std::vector<Root>& roots);
 // for a q-fold largest eigenvalue; NaN where a is not finite.
 double PowerSpectralRadius(const Eigen::MatrixXd& a, std::int64_t iterations);
 
-// The largest ||a^k||, 2-norm, over 1 <= k <= steps: every k up to 512 (fewer at high orders, or
-// until the powers have decayed), then powers of two. `decays`: the spectral radius is below 1, so
+// The largest |(a^k start)_0| / |start| over 1 <= k <= steps, where start is not 0, else the
+// largest 2-norm of a^k's first row: every k up to 512 (fewer at high orders, or until the
+// powers have decayed), then powers of two. `decays`: the spectral radius is below 1, so
 // that powers past the peak are rounding.
-double LargestPowerNorm(const Eigen::MatrixXd& a, std::int64_t steps, bool decays);
+double LargestFirstEntryGrowth(const Eigen::MatrixXd& a, const Eigen::VectorXd& start,
+                               std::int64_t steps, bool decays);
 
 }  // namespace torvik::analysis

@@ -51,6 +51,28 @@ Eigen::MatrixXd StepMatrix(const LoadedEquation& equation, Method method, double
   return map;
 }
 
+// The carried state as the load leaves it, laid out as StepMatrix's: the initial values,
+// each memory holding what its integrator is fed at the first step, and the summator of a
+// method that starts it from the values (0 for the others, as after a reset).
+Eigen::VectorXd StartState(const LoadedEquation& equation, Method method) {
+  const auto levels = static_cast<Eigen::Index>(equation.MaxLvl) + 1;
+  const MethodInfo& info = Describe(method);
+  Eigen::VectorXd x =
+      Eigen::VectorXd::Zero(levels * (info.carriesPrev ? 2 : 1) + (info.carriesSummator ? 1 : 0));
+  for (Eigen::Index i = 0; i < levels; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    x(i) = equation.Initial[at];
+    if (info.carriesPrev && i + 1 < levels) x(levels + i) = equation.Initial[at + 1];
+  }
+  if (info.carriesSummator && info.summatorStart == SummatorStart::FromValues) {
+    double sum = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(levels); ++i)
+      sum += equation.Coef[i] * equation.Initial[i];
+    x(x.size() - 1) = sum;
+  }
+  return x;
+}
+
 double TrueGrowth(const std::vector<Root>& roots, double period) {
   double growth = 0;
   for (const Root& root : roots) {
@@ -129,7 +151,10 @@ Stability AnalyseStability(const LoadedEquation& equation, Method method, double
   const std::vector<Root> eigenvalues = ClusteredEigenvalues(map);
   result.spectralRadius = LargestModulus(eigenvalues);
   result.powerSpectralRadius = PowerSpectralRadius(map, kPowerIterations);
-  result.transientGrowth = LargestPowerNorm(map, stepCount, result.spectralRadius < 1);
+  // What the run sees: y against the state it starts from, not the state's whole norm, whose
+  // higher levels may be of quite another size than y (y' = 1000 y on y'' = -1E6 y).
+  result.transientGrowth = LargestFirstEntryGrowth(map, StartState(equation, method), stepCount,
+                                                   result.spectralRadius < 1);
   const double g = result.trueGrowth;
   const double rho = result.spectralRadius;
   const double power = result.powerSpectralRadius;

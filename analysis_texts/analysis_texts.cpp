@@ -123,6 +123,8 @@ std::string_view Code(OrderStatus status) {
       return "zero-error";
     case OrderStatus::RoundingLevel:
       return "rounding-level";
+    case OrderStatus::ErrorNotFalling:
+      return "error-not-falling";
     case OrderStatus::NoSteps:
       return "no-steps";
     case OrderStatus::RunFailed:
@@ -233,6 +235,8 @@ std::string OrderText(const analysis::RunAnalysis& analysis, char decimalSeparat
       return Joined(kOrderNotMeasured, "ошибка счёта равна нулю");
     case OrderStatus::RoundingLevel:
       return Joined(kOrderNotMeasured, "ошибка счёта на уровне округления");
+    case OrderStatus::ErrorNotFalling:
+      return Joined(kOrderNotMeasured, "ошибка не убывает при вдвое меньшем шаге");
     case OrderStatus::NoSteps:
       return Joined(kOrderNotMeasured, kNoSteps);
     case OrderStatus::RunFailed:

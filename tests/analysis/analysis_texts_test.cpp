@@ -48,6 +48,7 @@ TEST(AnalysisTexts, CodesOfTheJson) {
   EXPECT_EQ(Code(ExactStatus::NoSteps), "no-steps");
   EXPECT_EQ(Code(UndecidedReason::EstimatesDisagree), "estimates-disagree");
   EXPECT_EQ(Code(FloatErrorKind::InvalidOperation), "invalid-operation");
+  EXPECT_EQ(Code(analysis::OrderStatus::ErrorNotFalling), "error-not-falling");
 }
 
 struct ExactTextCase {

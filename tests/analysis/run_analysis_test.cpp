@@ -26,6 +26,7 @@ using torvik::testing::FakeRows;
 
 const FakeRows kOscillator{{"0", "-1", "1"}, {"1", "0", "0"}};
 const FakeRows kDampedOscillator{{"0", "-1", "1"}, {"1", "-0,5", "0"}};
+const FakeRows kDampedOscillatorQuarter{{"0", "-4", "1"}, {"1", "-0,5", "0"}};
 const FakeRows kDecay{{"0", "-2", "0"}, {"-1", "4", "0"}};  // y' = -2y + 4, y = 2 - 2 exp(-2t)
 
 struct EngineRun {
@@ -283,8 +284,33 @@ INSTANTIATE_TEST_SUITE_P(
         // y = 1 + t: each step adds h exactly but for rounding.
         MissingOrderCase{"RoundingLevel", FakeRows{{"0", "0", "1"}, {"1", "0", "1"}}, "0,001",
                          "1000", 0, OrderStatus::RoundingLevel,
+                         "Порядок не измерен: ошибка счёта на уровне округления"},
+        // RK4 at h = 0,0001 over 100000 steps: its truncation error is near 1E-16, and what is
+        // left, about 2E-13 at h and 3E-13 at h/2, is the rounding of 1E5 and 2E5 steps, above
+        // 1000 ulps of 1 but below one ulp per step.
+        MissingOrderCase{"AccumulatedRounding", kDampedOscillatorQuarter, "0,0001", "100000",
+                         static_cast<int>(Method::RungeKutta4), OrderStatus::RoundingLevel,
                          "Порядок не измерен: ошибка счёта на уровне округления"}),
     torvik::test::CaseName());
+
+// An error at h/2 no smaller than at h gives no order, even above the level of rounding: the
+// run's error at h put below the replay's at h/2.
+TEST(RunAnalysis, ErrorThatDoesNotFallGivesNoOrder) {
+  EngineRun run(kDampedOscillatorQuarter, "0,01", "1000", 0);
+  RunAnalysis analysis = AnalyseRun(run.Result(), {.measureOrder = true});
+  ASSERT_TRUE(analysis.measuredOrder.order);
+  ASSERT_TRUE(analysis.measuredOrder.errorHalfStep);
+  const double errorHalf = *analysis.measuredOrder.errorHalfStep;
+  for (const double factor : {1.0, 0.5}) {
+    SCOPED_TRACE(factor);
+    analysis.error->absolute = factor * errorHalf;
+    analysis.measuredOrder = MeasureOrder(run.Result(), analysis, {});
+    EXPECT_EQ(analysis.measuredOrder.status, OrderStatus::ErrorNotFalling);
+    EXPECT_FALSE(analysis.measuredOrder.order);
+    EXPECT_EQ(analysis_texts::OrderText(analysis, ','),
+              "Порядок не измерен: ошибка не убывает при вдвое меньшем шаге");
+  }
+}
 
 }  // namespace
 }  // namespace torvik::analysis

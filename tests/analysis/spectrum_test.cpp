@@ -152,23 +152,52 @@ TEST(Stability, TenfoldRootLargestStableStep) {
             "Численная неустойчивость: уменьшите шаг до h < 2");
 }
 
-// (D + 1)^10 by the rectangle rule at h = 1.9: M^k grows like binom(k, 9) 1.9^9 0.9^(k-9)
-// on y before it decays, about 4E10 times at k near 85, and more on the higher levels of the
-// chain.
+// (D + 1)^10 by the rectangle rule at h = 1.9 from y(0) = 1: y grows like
+// binom(k, 9) 1.9^9 0.9^(k-9) before it decays, 4.25E10 times at k near 85, which is the
+// run's own error there. The higher levels of the chain grow more, but the run does not
+// show them.
 TEST(Stability, TransientGrowthBesideAStableStep) {
   const LoadedEquation equation = WithRoots(Repeated(-1, 10));
   const Stability stability = AnalyseStability(equation, Method::Rectangle, 1.9, 100000);
   EXPECT_EQ(stability.verdict, Verdict::Stable);
-  EXPECT_GT(stability.transientGrowth, 1e10);
-  EXPECT_LT(stability.transientGrowth, 1e15);
-  const std::string text = analysis_texts::VerdictText(stability, ',');
-  EXPECT_EQ(text.rfind("Шаг устойчив; переходный рост до ", 0), 0u) << text;
-  const std::string times = " раз";
-  EXPECT_EQ(text.substr(text.size() - times.size()), times);
+  EXPECT_GT(stability.transientGrowth, 4.3e10 / 2);
+  EXPECT_LT(stability.transientGrowth, 4.3e10 * 2);
+  EXPECT_EQ(analysis_texts::VerdictText(stability, ','),
+            "Шаг устойчив; переходный рост до 4,3E10 раз");
   // Over ten steps the map has not grown that far yet.
   const Stability early = AnalyseStability(equation, Method::Rectangle, 1.9, 10);
   EXPECT_LT(early.transientGrowth, stability.transientGrowth / 100);
 }
+
+struct SteadyCase {
+  const char* name;
+  LoadedEquation equation;
+  Method method;
+  double period;
+};
+
+class NoTransientGrowth : public ::testing::TestWithParam<SteadyCase> {};
+
+// y'' = -1E6 y from y(0) = 1 has y' up to 1000 times y: a state whose levels differ in size
+// is no growth of y, and a stable step shows none.
+TEST_P(NoTransientGrowth, StableStepOnABadlyScaledState) {
+  const SteadyCase& c = GetParam();
+  const Stability stability = AnalyseStability(c.equation, c.method, c.period, 100000);
+  EXPECT_NE(stability.verdict, Verdict::ReduceStep);
+  EXPECT_NE(stability.verdict, Verdict::Grows);
+  EXPECT_LE(stability.transientGrowth, kTransientGrowthNotice);
+  EXPECT_EQ(analysis_texts::VerdictText(stability, ',').find("переходный"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stability, NoTransientGrowth,
+    ::testing::Values(SteadyCase{"ImplicitTrapezoid", Oscillator(-1e6, 0),
+                                 Method::ImplicitTrapezoid, 1e-4},
+                      SteadyCase{"RungeKutta4", Oscillator(-1e6, 0), Method::RungeKutta4, 1e-4},
+                      // y' = 1000 y at the start, then the state's scale swaps as the phase turns.
+                      SteadyCase{"RungeKutta4FromVelocity", testing::Equation({-1e6, 0}, {0, 1000}),
+                                 Method::RungeKutta4, 1e-5}),
+    torvik::test::CaseName());
 
 TEST(Stability, NoTransientGrowthNoticeOnSimpleDecay) {
   const Stability stability = AnalyseStability(Stiff(-1), Method::Rectangle, 0.1, 100000);
