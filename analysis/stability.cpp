@@ -10,7 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/companion.h"
-#include "analysis/spectrum.h"
+#include "analysis/eigenvalues.h"
 #include "engine/chain_step.h"
 
 namespace torvik::analysis {

@@ -1,4 +1,4 @@
-#include "analysis/spectrum.h"
+#include "analysis/eigenvalues.h"
 
 #include <Eigen/Eigenvalues>
 #include <Eigen/LU>
