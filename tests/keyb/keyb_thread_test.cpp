@@ -2,14 +2,18 @@
 // and on the offscreen platform, where it must stay silent.
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/keyb_thread.h"
+#include "child_process.h"
 #include "tests/keyb/lock_texts_receiver.h"
 
 // Xlib's macros (None, Bool, Status, ...) clash with Qt's headers: include it last.
@@ -21,6 +25,14 @@ namespace {
 
 constexpr int kTimeoutMs = 10000;  // only a failing check waits this long
 constexpr char kNeedsX11[] = "needs the xcb platform on an X server";
+
+torvik::test::Launch OnPipes(std::vector<std::string> arguments) {
+  torvik::test::Launch launch;
+  launch.streams = torvik::test::Launch::Streams::kPipes;
+  launch.arguments = std::move(arguments);
+  launch.timeLimitMs = kTimeoutMs;
+  return launch;
+}
 
 bool OnX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -198,16 +210,18 @@ void KeybThreadTest::HeldKeyShowsUntilReleased() {
 
   // The X server releases what an XTEST client pressed when it disconnects, so the
   // pressing client stays connected until the release has been seen.
-  QProcess press;
-  press.start(xdotool_, {"keydown", key, "sleep", "30"});
-  QVERIFY(press.waitForStarted(kTimeoutMs));
+  torvik::test::ChildProcess press(xdotool_.toStdString(),
+                                   OnPipes({"keydown", key.toStdString(), "sleep", "30"}));
+  QVERIFY(press.Started());
   QTRY_VERIFY_WITH_TIMEOUT(KeyIsDown(key), kTimeoutMs);
   QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), held, kTimeoutMs);
-  QCOMPARE(QProcess::execute(xdotool_, {"keyup", key}), 0);
+  QCOMPARE(
+      torvik::test::RunToEnd(xdotool_.toStdString(), OnPipes({"keyup", key.toStdString()})).status,
+      0);
   QTRY_VERIFY_WITH_TIMEOUT(!KeyIsDown(key), kTimeoutMs);
   QTRY_COMPARE_WITH_TIMEOUT(receiver.Last(), released, kTimeoutMs);
-  press.kill();
-  press.waitForFinished(kTimeoutMs);
+  press.Signal(SIGKILL);
+  press.WaitForExit();
 }
 
 void KeybThreadTest::WithoutIndicatorsTheLockedModifiersTell() {
@@ -240,17 +254,17 @@ void KeybThreadTest::ServerGoneEndsTheMonitorOnly() {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   if (xvfb.isEmpty()) QSKIP("needs Xvfb");
   for (int round = 0; round < 3; ++round) {
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp"});
-    QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), kTimeoutMs);
-    const QByteArray display = ":" + server.readLine().trimmed();
+    torvik::test::ChildProcess server(xvfb.toStdString(),
+                                      OnPipes({"-displayfd", "1", "-nolisten", "tcp"}));
+    QVERIFY(server.Started());
+    QVERIFY(server.WaitForOutput("\n"));  // the display's number
+    const QByteArray display = ":" + QByteArray::fromStdString(server.Output()).trimmed();
     TKeybThread monitor(display);
     LockTextsReceiver receiver(&monitor);
     monitor.start();
     QTRY_VERIFY_WITH_TIMEOUT(receiver.Count() > 0, kTimeoutMs);  // connected and polling
-    server.kill();
-    QVERIFY(server.waitForFinished());
+    server.Signal(SIGKILL);
+    QCOMPARE(server.WaitForExit(), 128 + SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(monitor.isFinished(), kTimeoutMs);
     // The test's own connection, to the other server, still works.
     QVERIFY(XNoOp(display_) != 0);

@@ -29,16 +29,26 @@ void ApplyEnvironment(const Launch& launch) {
   }
 }
 
+// In the child: ends it with `status`, first telling the test through `failed` (when open)
+// that the program did not start.
+[[noreturn]] void Fail(int status, int failed) {
+  if (failed >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(failed, &byte, 1);
+  }
+  ::_exit(status);
+}
+
 // In the child: the launch's environment, signals and folder, then `run`.
-[[noreturn]] void Start(const Launch& launch, const std::function<void()>& run) {
+[[noreturn]] void Start(const Launch& launch, const std::function<void()>& run, int failed = -1) {
   ApplyEnvironment(launch);
   // What the test ignores (a broken pipe) is not inherited by what it starts.
   ::signal(SIGPIPE, SIG_DFL);
   for (const int signalNumber : launch.ignoredSignals) ::signal(signalNumber, SIG_IGN);
-  if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) ::_exit(126);
+  if (!launch.folder.empty() && ::chdir(launch.folder.c_str()) != 0) Fail(126, failed);
   if (launch.beforeStart) launch.beforeStart();
   run();
-  ::_exit(127);
+  Fail(127, failed);
 }
 
 void Exec(const std::string& program, const std::vector<std::string>& arguments) {
@@ -58,7 +68,16 @@ int Milliseconds(std::chrono::steady_clock::time_point deadline) {
 
 ChildProcess::ChildProcess(const std::string& program, const Launch& launch)
     : timeLimitMs_(launch.timeLimitMs) {
-  if (!Fork(launch)) Start(launch, [&] { Exec(program, launch.arguments); });
+  // Closed by a successful exec, written to by a failed start.
+  int started[2];
+  if (::pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (!Fork(launch)) {
+    ::close(started[0]);
+    Start(
+        launch, [&] { Exec(program, launch.arguments); }, started[1]);
+  }
+  ::close(started[1]);
+  startedFd_ = started[0];
 }
 
 ChildProcess::ChildProcess(const std::function<int()>& body, const Launch& launch)
@@ -123,9 +142,26 @@ ChildProcess::~ChildProcess() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (const int fd : {input_, outputFd_ == input_ ? -1 : outputFd_, errorsFd_, terminal_}) {
+  for (const int fd :
+       {input_, outputFd_ == input_ ? -1 : outputFd_, errorsFd_, terminal_, startedFd_}) {
     if (fd >= 0) ::close(fd);
   }
+}
+
+bool ChildProcess::Started() {
+  if (startedFd_ >= 0) {
+    pollfd watched{startedFd_, POLLIN, 0};
+    char byte = 0;
+    // The end of the pipe with nothing in it: the exec closed it.
+    int polled = 0;
+    do {
+      polled = ::poll(&watched, 1, timeLimitMs_);
+    } while (polled < 0 && errno == EINTR);
+    started_ = polled > 0 && ::read(startedFd_, &byte, 1) == 0;
+    ::close(startedFd_);
+    startedFd_ = -1;
+  }
+  return started_;
 }
 
 void ChildProcess::Type(std::string_view bytes) {

@@ -45,6 +45,10 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // A program only: true once it runs; false when it could not be started (not found, the
+  // folder missing) or had not within the time limit.
+  bool Started();
+
   void Type(std::string_view bytes);
   void CloseInput();  // pipes only: the end of input
   // Pipes only: `bytes` are written as the child reads them, while the waits collect its
@@ -87,6 +91,8 @@ class ChildProcess {
   std::string unsent_;  // of SendAndClose
   bool closeWhenSent_ = false;
   std::optional<int> status_;
+  int startedFd_ = -1;  // of Started, until it has looked
+  bool started_ = false;
   termios initialSettings_{};
 };
 
